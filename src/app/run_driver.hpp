@@ -1,7 +1,8 @@
-// One run: banner, command line, input, header and component sections, netlist, outcome.
+// One run: banner, command line, input, board, netlist, outcome.
 #pragma once
 
 #include "platform/console.hpp"
+#include "platform/file_system.hpp"
 
 #include <optional>
 #include <span>
@@ -14,11 +15,13 @@ inline constexpr int kExitParseError = 2;
 inline constexpr int kExitOutOfMemory = 3;
 
 // args holds the program's name and its arguments. Prints the run's messages
-// and returns the exit status.
+// and returns the exit status. The files are the ones on disk unless given.
 int RunDriver(std::span<const char* const> args, Console& console);
+int RunDriver(std::span<const char* const> args, Console& console, FileSystem& files);
 
-// The same conversion with no file system: the input's bytes in, the output
-// file's bytes out (none when the run fails). outputFileName stands for the
-// output file's name in the title line and the success message.
+// The same run in memory: the input's bytes in, the netlist's bytes out (none
+// when the run fails). outputFileName, which ends in ".ipc", is the name the
+// title line and the success message carry; the input is opened by the path
+// that gives that name.
 int ConvertBytes(std::string_view input, std::string_view outputFileName, Console& console,
                  std::optional<std::string>& output);

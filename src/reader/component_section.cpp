@@ -2,6 +2,7 @@
 
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
+#include "reader/unit_conversion.hpp"
 
 #include <cmath>
 #include <cstdio>

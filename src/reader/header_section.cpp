@@ -1,7 +1,9 @@
+// The header section: the file type line and the Units:: line with the default unit.
 #include "reader/header_section.hpp"
 
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
+#include "reader/unit_conversion.hpp"
 #include "reader/white_space.hpp"
 
 #include <cstring>
@@ -48,7 +50,7 @@ HeaderSection ReadHeaderSection(InputReader& reader)
             fileTypeNeeded = false;
             continue;
         case FileTypeLine::OtherType:
-            header.failure = HeaderFailure::WrongFileType;
+            header.failure = BoardFailure::WrongFileType;
             return header;
         case FileTypeLine::No:
             break;
@@ -69,7 +71,7 @@ HeaderSection ReadHeaderSection(InputReader& reader)
             return consumed;
         });
         if (defaultUnitNeeded) {
-            header.failure = HeaderFailure::NoDefaultUnit;
+            header.failure = BoardFailure::NoDefaultUnit;
             return header;
         }
     }

@@ -1,17 +1,12 @@
 // The lines behind the first one, up to where the file type and the default unit are known.
 #pragma once
 
+#include "reader/board_failure.hpp"
 #include "reader/input_reader.hpp"
-
-enum class HeaderFailure {
-    None,
-    WrongFileType, // "Expecting CIRCAD PCB file type"
-    NoDefaultUnit, // "Expecting Default Units definition"
-};
 
 struct HeaderSection {
     double defaultUnitScale = 0.0; // millimetres per default unit
-    HeaderFailure failure = HeaderFailure::None;
+    BoardFailure failure = BoardFailure::None; // None, WrongFileType or NoDefaultUnit
 };
 
 // Ends after the line that supplies the second fact, or at the end of the input.

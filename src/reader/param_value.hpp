@@ -31,9 +31,3 @@ struct ParamValue {
     // list := number [mark] { (';' | ',') number [mark] } terminating-byte, at most four numbers
     std::size_t ParseNumbers(const char* at);
 };
-
-// Lengths into millimetres: "mm" stays, an inch mark times 25.4, anything else
-// times the file's default unit.
-void ConvertLengths(ParamValue& value, double defaultUnitScale);
-// The one value into degrees: the degree mark stays, anything else counts in turns.
-void ConvertAngle(ParamValue& value);

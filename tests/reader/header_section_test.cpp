@@ -30,23 +30,23 @@ TEST(HeaderSection, FileTypeLines)
     const std::string word255(255, 'W');
     struct Case {
         std::string line;
-        HeaderFailure failure;
+        BoardFailure failure;
     } const cases[] = {
-        {"File Type: PCB\n", HeaderFailure::None},
-        {"File Type:PCB\n", HeaderFailure::None},
-        {"FileType: PCB\n", HeaderFailure::None},
-        {"File \t Type: \t PCB and more words\n", HeaderFailure::None},
-        {"File Type: PCB\v\r\n", HeaderFailure::None},
-        {"File Type: pcb\n", HeaderFailure::WrongFileType},
-        {"File Type: PCBX\n", HeaderFailure::WrongFileType},
-        {"File Type: Schematic\n", HeaderFailure::WrongFileType},
-        {"File Type: " + word255 + "\n", HeaderFailure::WrongFileType},
+        {"File Type: PCB\n", BoardFailure::None},
+        {"File Type:PCB\n", BoardFailure::None},
+        {"FileType: PCB\n", BoardFailure::None},
+        {"File \t Type: \t PCB and more words\n", BoardFailure::None},
+        {"File Type: PCB\v\r\n", BoardFailure::None},
+        {"File Type: pcb\n", BoardFailure::WrongFileType},
+        {"File Type: PCBX\n", BoardFailure::WrongFileType},
+        {"File Type: Schematic\n", BoardFailure::WrongFileType},
+        {"File Type: " + word255 + "\n", BoardFailure::WrongFileType},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         HeaderRun run = ReadHeader(c.line + units + "Next\n");
         EXPECT_EQ(run.header.failure, c.failure);
-        if (c.failure == HeaderFailure::None) {
+        if (c.failure == BoardFailure::None) {
             EXPECT_EQ(run.header.defaultUnitScale, 1.0);
             EXPECT_EQ(run.nextLine, "Next\n");
         }
@@ -62,7 +62,7 @@ TEST(HeaderSection, LinesThatAreNoFileTypeLineArePassedOver)
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         HeaderRun run = ReadHeader(line + "File Type: PCB\nUnits:: Default: 2mm\nNext\n");
-        EXPECT_EQ(run.header.failure, HeaderFailure::None);
+        EXPECT_EQ(run.header.failure, BoardFailure::None);
         EXPECT_EQ(run.nextLine, "Next\n");
     }
 }
@@ -85,7 +85,7 @@ TEST(HeaderSection, DefaultUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         HeaderRun run = ReadHeader(c.lines + "File Type: PCB\nNext\n");
-        EXPECT_EQ(run.header.failure, HeaderFailure::None);
+        EXPECT_EQ(run.header.failure, BoardFailure::None);
         EXPECT_DOUBLE_EQ(run.header.defaultUnitScale, c.scale);
         EXPECT_EQ(run.nextLine, "Next\n");
     }
@@ -98,19 +98,19 @@ TEST(HeaderSection, EndsAfterTheSecondFactOrAtTheEndOfTheInput)
     EXPECT_EQ(run.nextLine, "Units:: Default: 5mm\n");
 
     run = ReadHeader("File Type: PCB\nComponent:: P1: U1\n");
-    EXPECT_EQ(run.header.failure, HeaderFailure::None);
+    EXPECT_EQ(run.header.failure, BoardFailure::None);
     EXPECT_EQ(run.header.defaultUnitScale, 0.0);
     EXPECT_EQ(run.nextLine, "");
 }
 
 TEST(HeaderSection, Failures)
 {
-    EXPECT_EQ(ReadHeader("Units:: Table: 1\nFile Type: PCB\n").header.failure, HeaderFailure::NoDefaultUnit);
-    EXPECT_EQ(ReadHeader("File Type: PCB\nUnits:: Table: 1\n").header.failure, HeaderFailure::NoDefaultUnit);
+    EXPECT_EQ(ReadHeader("Units:: Table: 1\nFile Type: PCB\n").header.failure, BoardFailure::NoDefaultUnit);
+    EXPECT_EQ(ReadHeader("File Type: PCB\nUnits:: Table: 1\n").header.failure, BoardFailure::NoDefaultUnit);
     // Once the default unit is known, a Units line without it is fine.
     EXPECT_EQ(ReadHeader("Units:: Default: 1mm\nUnits:: Table: 1\nFile Type: PCB\n").header.failure,
-              HeaderFailure::None);
-    EXPECT_EQ(ReadHeader("File Type: PCB\nFile Type: SCH\n").header.failure, HeaderFailure::WrongFileType);
+              BoardFailure::None);
+    EXPECT_EQ(ReadHeader("File Type: PCB\nFile Type: SCH\n").header.failure, BoardFailure::WrongFileType);
 
     EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1mm,2mm\n"), "default unit");
     EXPECT_PARSE_ERROR(ReadHeader("Units::\n"), "parameter name");
@@ -118,7 +118,7 @@ TEST(HeaderSection, Failures)
     EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1m\n"), "mili-meters");
     // Other lines are never parsed here.
     EXPECT_EQ(ReadHeader("Component:: :::\nPad::\nFile Type: PCB\nUnits:: Default: 1mm\n").header.failure,
-              HeaderFailure::None);
+              BoardFailure::None);
 }
 
 } // namespace

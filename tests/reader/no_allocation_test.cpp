@@ -83,7 +83,7 @@ TEST(NoAllocation, ReadingAndScanningABoardTakesNoMemory)
     ReadComponentSection(reader, header.defaultUnitScale, pads);
     std::size_t counted = allocations;
 
-    EXPECT_EQ(header.failure, HeaderFailure::None);
+    EXPECT_EQ(header.failure, BoardFailure::None);
     EXPECT_EQ(counted, 0u);
     EXPECT_EQ(pads.Size(), 0u); // T0 pads are read whole and not recorded
 }

@@ -1,5 +1,5 @@
 // Numeric lists with unit marks, and their conversion to millimetres and degrees.
-#include "reader/param_value.hpp"
+#include "reader/unit_conversion.hpp"
 #include "support/expect_parse_error.hpp"
 
 #include <gtest/gtest.h>

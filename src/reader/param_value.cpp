@@ -1,6 +1,7 @@
-// Scans of parameter names and text values.
+// The scans of ParamValue: parameter names, text values and numeric lists with unit marks.
 #include "reader/param_value.hpp"
 
+#include "reader/number_syntax.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/white_space.hpp"
 
@@ -34,6 +35,35 @@ void Store(char (&field)[N], const char* from, std::size_t length)
     assert(length > 0 && length < N);
     std::memcpy(field, from, length);
     field[length] = '\0';
+}
+
+// mark := 0xB0 | '"' | "mm", directly behind a number. ch is the byte behind the
+// number and pos stands behind ch. Stores the mark and returns the byte behind it,
+// moving pos behind that byte; without a mark returns ch itself.
+char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark)
+{
+    if (static_cast<unsigned char>(ch) == 0xB0) {
+        mark = UnitMark::Degree;
+        return at[pos++];
+    }
+    if (ch == '"') {
+        mark = UnitMark::Inch;
+        return at[pos++];
+    }
+    if (ch == 'm') {
+        if (at[pos] != 'm')
+            FatalParseError("mili-meters");
+        mark = UnitMark::Millimetre;
+        pos += 2;
+        return at[pos - 1];
+    }
+    return ch;
+}
+
+// White space, control bytes and every byte of 0x80 and above end a list.
+bool EndsList(char ch)
+{
+    return static_cast<signed char>(ch) <= 0x20;
 }
 
 } // namespace
@@ -76,4 +106,29 @@ std::size_t ParamValue::ParseTextValue(const char* at)
     Store(text, at + begin, length);
     std::size_t end = begin + length;
     return end + SkipWhiteSpace(at + end);
+}
+
+std::size_t ParamValue::ParseNumbers(const char* at)
+{
+    count = 0;
+    text[0] = '\0';
+    std::size_t pos = 0;
+    for (std::size_t i = 0;;) {
+        unitMarks[i] = UnitMark::None;
+        std::size_t length = ScanNumber(at + pos, values[i]);
+        if (length == 0 || at[pos + length] == '\0')
+            FatalParseError("numeric param");
+        pos += length + 1;
+        char ch = TakeUnitMark(at, pos, at[pos - 1], unitMarks[i]);
+        if (EndsList(ch)) {
+            count = static_cast<std::uint32_t>(i + 1);
+            // Only a unit mark can stand right before the end of the text: the
+            // parameter loop must still find that end.
+            return ch == '\0' ? pos - 1 : pos;
+        }
+        if (ch != ';' && ch != ',')
+            FatalParseError("unknown unit");
+        if (++i == kMaxValues)
+            FatalParseError("expected parameter");
+    }
 }

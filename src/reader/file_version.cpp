@@ -1,4 +1,5 @@
-#include "app/first_line.hpp"
+// The scan of the first line, as a formatted scan of the C library reads it.
+#include "reader/file_version.hpp"
 
 #include "reader/white_space.hpp"
 
@@ -50,24 +51,26 @@ bool ScanUnsigned(TextInput& input, std::uint32_t& number)
 
 } // namespace
 
-FileVersion CheckFirstLine(TextInput& input)
+FileVersion ScanFileVersion(TextInput& input)
 {
     FileVersion version;
     std::uint32_t* numbers[] = {&version.major, &version.minor};
+    std::size_t numbersRead = 0;
     for (std::size_t i = 0; i < kFirstLinePattern.size(); ++i) {
         char expected = kFirstLinePattern[i];
         if (expected == ' ') {
             SkipWhiteSpace(input);
         } else if (expected == '%') {
             ++i; // the 'u'
-            if (!ScanUnsigned(input, *numbers[version.numbersRead]))
+            if (!ScanUnsigned(input, *numbers[numbersRead]))
                 break;
-            ++version.numbersRead;
+            ++numbersRead;
         } else {
             if (input.Peek() != static_cast<unsigned char>(expected))
                 break;
             input.Skip();
         }
     }
+    version.complete = numbersRead == 2;
     return version;
 }

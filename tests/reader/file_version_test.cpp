@@ -1,4 +1,5 @@
-#include "app/first_line.hpp"
+// The first line's scan: the version it reads and where it leaves the input.
+#include "reader/file_version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,12 @@ TEST(FirstLine, ReadsVersionAndStopsWhereTheScanStopped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         TextInput input = TextInput::FromBytes(c.text);
-        FileVersion version = CheckFirstLine(input);
-        EXPECT_EQ(version.numbersRead, c.numbersRead);
-        if (version.numbersRead >= 1) {
+        FileVersion version = ScanFileVersion(input);
+        EXPECT_EQ(version.complete, c.numbersRead == 2);
+        if (c.numbersRead >= 1) {
             EXPECT_EQ(version.major, c.major);
         }
-        if (version.numbersRead == 2) {
+        if (c.numbersRead == 2) {
             EXPECT_EQ(version.minor, c.minor);
         }
         EXPECT_EQ(Rest(input), c.rest);

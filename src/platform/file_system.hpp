@@ -1,0 +1,33 @@
+// Where a run finds its input and puts its netlist: files on disk, or bytes in memory.
+#pragma once
+
+#include "platform/text_input.hpp"
+#include "platform/text_output.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The run driver's one way to its files, so the whole run can also be driven
+// in memory (tests, the fuzzer) through the same steps.
+class FileSystem {
+public:
+    // Files on disk, by the exact bytes of their paths.
+    FileSystem() = default;
+    // Memory: every path opens inputBytes; the netlist's bytes land in netlist
+    // once the output is finished, and it stays empty on every other path.
+    FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist);
+
+    // Nothing when the input cannot be opened or its first read fails.
+    std::optional<TextInput> OpenInput(const char* path);
+    // Creates the output, or empties it; nothing when that fails.
+    std::optional<TextOutput> CreateOutput(const char* path);
+    // Writes out the rest and closes. False when any write or the close failed;
+    // the cut-short file is then removed.
+    bool FinishOutput(TextOutput& output, const char* path);
+
+private:
+    std::optional<std::string_view> inputBytes_;
+    std::optional<std::string>* netlist_ = nullptr;
+    std::string written_;
+};
