@@ -1,5 +1,5 @@
+// Deriving the output path from the input path.
 #include "app/output_path.hpp"
-
 
 namespace {
 

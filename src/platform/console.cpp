@@ -1,3 +1,4 @@
+// Printing the run's messages.
 #include "platform/console.hpp"
 
 void Console::Print(std::string_view text)

@@ -1,3 +1,4 @@
+// Decoding the bytes of a file name into characters.
 #include "platform/file_name_chars.hpp"
 
 namespace {

@@ -1,3 +1,4 @@
+// The component and pad section: one pad record per recorded pad line.
 #include "reader/component_section.hpp"
 
 #include "reader/parameter_loop.hpp"

@@ -1,3 +1,4 @@
+// Stopping the run on a malformed parameter.
 #include "reader/parse_error.hpp"
 
 void FatalParseError(const char* description)

@@ -1,3 +1,4 @@
+// Reading one line into the line buffer.
 #include "reader/record_line.hpp"
 
 bool ReadRecordLine(TextInput& input, char (&line)[kLineBufferSize])
