@@ -106,7 +106,7 @@ void BM_PadSetInsert(benchmark::State& state)
 }
 BENCHMARK(BM_PadSetInsert)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Inserting and then visiting in order, which sorts.
+// Inserting, sorting and visiting in order.
 void BM_PadSetInsertAndVisit(benchmark::State& state)
 {
     std::vector<PadRecord> records = SomePads(static_cast<std::size_t>(state.range(0)));
@@ -114,6 +114,7 @@ void BM_PadSetInsertAndVisit(benchmark::State& state)
         PadSet pads;
         for (const PadRecord& pad : records)
             pads.Insert(pad);
+        pads.Sort();
         double sum = 0;
         pads.VisitInOrder([&](const PadRecord& pad) { sum += pad.centerX; });
         benchmark::DoNotOptimize(sum);

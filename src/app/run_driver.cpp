@@ -130,6 +130,7 @@ int RunDriver(std::span<const char* const> args, Console& console)
             return kExitRunEnded;
         }
         // Nothing from here on takes memory, so a failure can only be a write's.
+        pads.Sort();
         WriteIpc356(*output, titleName, pads);
         if (!output->Close()) {
             ::unlink(path.c_str()); // never leave a cut-short netlist behind
@@ -153,6 +154,7 @@ int ConvertBytes(std::string_view inputBytes, std::string_view outputFileName, C
             return *failed;
         std::string bytes;
         TextOutput sink = TextOutput::ToBytes(bytes);
+        pads.Sort();
         WriteIpc356(sink, DecodeFileNameChars(outputFileName), pads);
         sink.Close();
         output = std::move(bytes);

@@ -123,6 +123,7 @@ TEST(WriteIpc356, RecordsComeInPadOrderWithCrLf)
     PadSet pads;
     pads.Insert(MakePad({PadKind::Surface, 1, "VCC", "C12", "2", 25.4, 10.16, 1.27, 0.635, 0, 0}));
     pads.Insert(MakePad({PadKind::Through, 0, "GND", "U1", "1", 12.7, -3.175, 1.524, 1.524, 0.8, 90}));
+    pads.Sort();
     EXPECT_EQ(WriteToBytes(pads, U"b.ipc"),
               "P  JOB\r\nP  UNITS CUST 1\r\nP  TITLE Testpoint Report for b.ipc\r\nP  VER IPC-D-356A\r\n"
               "317GND              U1    -1    D0800PA00X+012700Y-003175X1524Y1524R090 S0\r\n"
