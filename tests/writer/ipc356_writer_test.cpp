@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -94,6 +95,15 @@ TEST(TestRecord, LongestTextsAndNumbersAreWrittenWhole)
     std::snprintf(coordinate, sizeof coordinate, "Y%+07.0f", -1e300 * 1000.0);
     EXPECT_NE(line.find(coordinate), std::string::npos);
     EXPECT_EQ(line.back(), '\n');
+
+    // The longest numbers a double gives, 309 digits and a sign, fit the record
+    // (the sanitizers watch the buffer).
+    const double longest = -std::numeric_limits<double>::max();
+    pad.centerX = pad.centerY = pad.sizeX = pad.sizeY = pad.holeDiameter = longest / 1024;
+    pad.rotation = longest;
+    line = Format(pad);
+    EXPECT_EQ(line.size(), 3 + 255 + 3 + 127 + 1 + 127 + 2 + 310 + 4 + 5 * (1 + 310) + 4);
+    EXPECT_LE(line.size(), kMaxTestRecord);
 }
 
 std::string WriteToBytes(const PadSet& pads, std::u32string_view fileName)
