@@ -13,7 +13,7 @@ double RoundHalfAwayFromZero(double value)
         return value;
     // std::round without the call: the whole part is exact, and so is the
     // fraction left after it.
-    auto whole = static_cast<double>(static_cast<std::uint64_t>(magnitude));
+    auto whole = static_cast<double>(static_cast<std::int64_t>(magnitude));
     if (magnitude - whole >= 0.5)
         whole += 1;
     return std::copysign(whole, value);
@@ -39,7 +39,8 @@ std::size_t FormatWholeNumber(char* out, double value, int width, bool alwaysSig
         int length = std::snprintf(out, kMaxNumberField, format, width, rounded);
         return static_cast<std::size_t>(length);
     }
-    auto whole = static_cast<std::uint64_t>(magnitude);
+    // Signed conversions are the cheaper ones, and 1e18 is well inside them.
+    auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));
 
     char digits[20];
     char* first = digits + sizeof digits;
