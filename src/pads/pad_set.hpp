@@ -20,9 +20,10 @@
 // record into one working PadRecord, valid until the visitor returns.
 //
 // The order is a sort of compact keys made once, by Sort, after the last
-// insertion and before the visit. A key holds the first 24 bytes of net, reference and pin run together, each
-// with its zero byte, so most comparisons never touch the records; only keys
-// equal in all 24 bytes with more behind them fall back to the texts.
+// insertion and before the visit. A key holds the first 24 bytes of net,
+// reference and pin run together, each with its zero byte, so most comparisons
+// never touch the records; only keys equal in all 24 bytes with more behind
+// them fall back to the texts.
 class PadSet {
 public:
     PadSet() = default;
