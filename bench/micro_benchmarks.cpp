@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -106,7 +107,7 @@ void BM_PadSetInsert(benchmark::State& state)
 }
 BENCHMARK(BM_PadSetInsert)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Inserting and then visiting in order, which sorts.
+// Inserting, sorting and visiting in order.
 void BM_PadSetInsertAndVisit(benchmark::State& state)
 {
     std::vector<PadRecord> records = SomePads(static_cast<std::size_t>(state.range(0)));
@@ -114,6 +115,7 @@ void BM_PadSetInsertAndVisit(benchmark::State& state)
         PadSet pads;
         for (const PadRecord& pad : records)
             pads.Insert(pad);
+        pads.Sort();
         double sum = 0;
         pads.VisitInOrder([&](const PadRecord& pad) { sum += pad.centerX; });
         benchmark::DoNotOptimize(sum);
@@ -121,6 +123,68 @@ void BM_PadSetInsertAndVisit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PadSetInsertAndVisit)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Whole numbers as a record's fields hold them: coordinates of up to ±500000
+// thousandths (the sign is written apart), sizes of up to four digits.
+std::vector<std::uint64_t> FieldValues()
+{
+    std::mt19937 random(3);
+    std::vector<std::uint64_t> values(4096);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 2 ? random() % 500001 : random() % 10000;
+    return values;
+}
+
+// The two ways of writing the digits of a field, each into a buffer of its
+// own and then into the record, as the field is zero-filled in front.
+std::size_t DigitsByPairTable(char* out, std::uint64_t whole)
+{
+    static constexpr char kDigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[20];
+    char* first = digits + sizeof digits;
+    while (whole >= 100) {
+        std::size_t pair = 2 * (whole % 100);
+        whole /= 100;
+        *--first = kDigitPairs[pair + 1];
+        *--first = kDigitPairs[pair];
+    }
+    if (whole >= 10) {
+        *--first = kDigitPairs[2 * whole + 1];
+        *--first = kDigitPairs[2 * whole];
+    } else {
+        *--first = static_cast<char>('0' + whole);
+    }
+    auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(out, first, count);
+    return count;
+}
+
+std::size_t DigitsByToChars(char* out, std::uint64_t whole)
+{
+    char digits[20];
+    auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+    std::memcpy(out, digits, count);
+    return count;
+}
+
+template <std::size_t (*Digits)(char*, std::uint64_t)>
+void BM_FieldDigits(benchmark::State& state)
+{
+    std::vector<std::uint64_t> values = FieldValues();
+    char out[20];
+    for (auto _ : state) {
+        for (std::uint64_t value : values) {
+            benchmark::DoNotOptimize(Digits(out, value));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK_TEMPLATE(BM_FieldDigits, DigitsByPairTable);
+BENCHMARK_TEMPLATE(BM_FieldDigits, DigitsByToChars);
 
 void BM_FormatTestRecord(benchmark::State& state, PadKind kind)
 {

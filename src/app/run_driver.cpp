@@ -77,8 +77,7 @@ int ConvertFile(std::string_view argument, Console& console, FileSystem& files)
     DeriveOutputPath(path);
     std::string_view fileName = OutputFileName(path);
     std::u32string titleName = DecodeFileNameChars(fileName);
-    // Sorted before the output is created, so running out of memory leaves an existing file alone.
-    // MERGE: pads.Sort();
+    pads.Sort();
     std::optional<TextOutput> output = files.CreateOutput(path.c_str());
     if (!output) {
         PrintQuoted(console, "Cannot create ", path);

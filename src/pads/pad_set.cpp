@@ -94,13 +94,6 @@ std::size_t PadSet::BlockBytes(std::size_t block)
     return kFirstBlockBytes << std::min(block, kDoublings);
 }
 
-PadSet::~PadSet()
-{
-    for (std::size_t block = 0; block < blocks_.size(); ++block)
-        UnmapPages(blocks_[block], BlockBytes(block));
-    UnmapPages(order_, capacity_ * sizeof(OrderEntry));
-}
-
 void PadSet::Insert(const PadRecord& pad)
 {
     std::size_t referenceLength = TextLength(pad.reference);
@@ -109,21 +102,14 @@ void PadSet::Insert(const PadRecord& pad)
     std::size_t size = kTexts + referenceLength + pinLength + netLength;
 
     // Room first, in the blocks and in the order, so a failure leaves the set as it was.
-    if (blocks_.empty() || BlockBytes(blocks_.size() - 1) - used_ < size) {
-        blocks_.reserve(blocks_.size() + 1);
-        blocks_.push_back(static_cast<unsigned char*>(MapPages(BlockBytes(blocks_.size()))));
+    if (blocks_.empty() || blocks_.back().Bytes() - used_ < size) {
+        blocks_.emplace_back(BlockBytes(blocks_.size()));
         used_ = 0;
     }
-    if (count_ == capacity_) {
-        std::size_t capacity = std::max<std::size_t>(2 * capacity_, 1024);
-        void* grown = order_ == nullptr
-                          ? MapPages(capacity * sizeof(OrderEntry))
-                          : ResizePages(order_, capacity_ * sizeof(OrderEntry), capacity * sizeof(OrderEntry));
-        order_ = static_cast<OrderEntry*>(grown);
-        capacity_ = capacity;
-    }
+    if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ == capacity)
+        order_.Resize(std::max<std::size_t>(2 * capacity, 1024) * sizeof(OrderEntry));
 
-    unsigned char* packed = blocks_.back() + used_;
+    unsigned char* packed = static_cast<unsigned char*>(blocks_.back().Data()) + used_;
     PutDouble(packed + kCenterX, pad.centerX);
     PutDouble(packed + kCenterY, pad.centerY);
     PutDouble(packed + kSizeX, pad.sizeX);
@@ -147,7 +133,7 @@ void PadSet::Insert(const PadRecord& pad)
     std::size_t length = AppendKeyText(key, 0, pad.net, netLength);
     length = AppendKeyText(key, length, pad.reference, referenceLength);
     length = AppendKeyText(key, length, pad.pin, pinLength);
-    OrderEntry& entry = order_[count_];
+    OrderEntry& entry = Order()[count_];
     for (std::size_t i = 0; i < kKeyWords; ++i)
         entry.key[i] = BigEndianWord(key + 8 * i);
     entry.place = (blocks_.size() - 1) << 32 | used_;
@@ -180,11 +166,12 @@ void PadSet::Unpack(const unsigned char* packed, PadRecord& pad)
     pad.net[netLength] = '\0';
 }
 
-void PadSet::SortOrder() const
+void PadSet::Sort()
 {
     if (sorted_)
         return;
-    std::sort(order_, order_ + count_, [this](const OrderEntry& a, const OrderEntry& b) {
+    OrderEntry* order = Order();
+    std::sort(order, order + count_, [this](const OrderEntry& a, const OrderEntry& b) {
         for (std::size_t i = 0; i < kKeyWords; ++i) {
             if (a.key[i] != b.key[i])
                 return a.key[i] < b.key[i];

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "pads/pad_record.hpp"
-#include "platform/large_memory.hpp"
+#include "platform/page_mapping.hpp"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -18,34 +19,40 @@
 // fresh memory is much of the cost of a large board. The visit unpacks each
 // record into one working PadRecord, valid until the visitor returns.
 //
-// The order is a sort of compact keys made once, when the set is visited. A
-// key holds the first 24 bytes of net, reference and pin run together, each
-// with its zero byte, so most comparisons never touch the records; only keys
-// equal in all 24 bytes with more behind them fall back to the texts.
+// The order is a sort of compact keys made once, by Sort, after the last
+// insertion and before the visit. A key holds the first 24 bytes of net,
+// reference and pin run together, each with its zero byte, so most comparisons
+// never touch the records; only keys equal in all 24 bytes with more behind
+// them fall back to the texts.
 class PadSet {
 public:
     PadSet() = default;
     PadSet(const PadSet&) = delete;
     PadSet& operator=(const PadSet&) = delete;
-    ~PadSet();
 
     void Insert(const PadRecord& pad);
     std::size_t Size() const { return count_; }
 
+    // Puts the records in pad order; needed after the last insertion, before
+    // the visit. Takes no memory.
+    void Sort();
+
+    // Only on a sorted set.
     template <typename Visit>
     void VisitInOrder(Visit&& visit) const
     {
-        SortOrder();
+        assert(sorted_ && "Sort after the last Insert");
+        const OrderEntry* order = Order();
         PadRecord pad;
         // Records are visited all over the blocks: ask for them a few ahead.
         constexpr std::size_t kAhead = 8;
         for (std::size_t i = 0; i < count_; ++i) {
             if (i + kAhead < count_) {
-                const unsigned char* ahead = Packed(order_[i + kAhead].place);
+                const unsigned char* ahead = Packed(order[i + kAhead].place);
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
             }
-            Unpack(Packed(order_[i].place), pad);
+            Unpack(Packed(order[i].place), pad);
             visit(static_cast<const PadRecord&>(pad));
         }
     }
@@ -69,19 +76,19 @@ private:
 
     const unsigned char* Packed(std::uint64_t place) const
     {
-        return blocks_[(place & ~kCutShort) >> 32] + (place & 0xFFFF'FFFF);
+        return static_cast<const unsigned char*>(blocks_[(place & ~kCutShort) >> 32].Data()) +
+               (place & 0xFFFF'FFFF);
     }
+    OrderEntry* Order() const { return static_cast<OrderEntry*>(order_.Data()); }
     static void Unpack(const unsigned char* packed, PadRecord& pad);
-    void SortOrder() const;
 
     static std::size_t BlockBytes(std::size_t block);
 
-    std::vector<unsigned char*> blocks_; // from MapPages
-    std::size_t used_ = 0;               // bytes taken in the last block
+    std::vector<PageMapping> blocks_;
+    std::size_t used_ = 0; // bytes taken in the last block
     // One entry per record, in pages that grow without copying: a std::vector
     // would copy the entries and fill fresh memory at every step.
-    OrderEntry* order_ = nullptr;
+    PageMapping order_;
     std::size_t count_ = 0;
-    std::size_t capacity_ = 0;
-    mutable bool sorted_ = true;
+    bool sorted_ = true;
 };

@@ -14,23 +14,10 @@ constexpr char kEndOfText = 0x1A;
 
 } // namespace
 
-TextInput::TextInput(int fd, std::size_t capacity)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity)
+TextInput::TextInput(FileDescriptor fd, std::size_t capacity)
+    : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity)
 {
     next_ = end_ = buffer_.get();
-}
-
-TextInput::TextInput(TextInput&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), ended_(other.ended_), pendingCr_(other.pendingCr_),
-      buffer_(std::move(other.buffer_)), capacity_(other.capacity_), next_(other.next_),
-      end_(other.end_)
-{
-}
-
-TextInput::~TextInput()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 std::optional<TextInput> TextInput::Open(const char* path)
@@ -43,13 +30,9 @@ std::optional<TextInput> TextInput::Open(const char* path)
 
 std::optional<TextInput> TextInput::FromDescriptor(int fd)
 {
-    std::optional<TextInput> input;
-    try {
-        input.emplace(TextInput(fd, kBlockSize + 1)); // one byte more for a held-back CR
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    // Owned from here on, so the descriptor is closed also when the buffer
+    // cannot be had. One byte more for a held-back CR.
+    std::optional<TextInput> input(TextInput(FileDescriptor(fd), kBlockSize + 1));
     // A path that opens but cannot be read (a folder) counts as one that cannot be opened.
     try {
         input->Refill();
@@ -61,7 +44,7 @@ std::optional<TextInput> TextInput::FromDescriptor(int fd)
 
 TextInput TextInput::FromBytes(std::string_view bytes)
 {
-    TextInput input(-1, bytes.size() + 1);
+    TextInput input(FileDescriptor(), bytes.size() + 1);
     std::memcpy(input.buffer_.get(), bytes.data(), bytes.size());
     input.ended_ = true;
     input.end_ = input.buffer_.get() + input.Translate(bytes.size());
@@ -80,7 +63,7 @@ bool TextInput::Refill()
         }
         ssize_t got;
         do
-            got = ::read(fd_, block + held, capacity_ - 1);
+            got = ::read(fd_.Get(), block + held, capacity_ - 1);
         while (got < 0 && errno == EINTR);
         if (got < 0)
             throw InputReadError();

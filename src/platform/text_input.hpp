@@ -1,6 +1,8 @@
 // A file read in text mode: CR LF reads as LF, a lone CR stays, 0x1A ends the input.
 #pragma once
 
+#include "platform/file_descriptor.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -25,9 +27,8 @@ public:
     // The same translations over bytes held in memory.
     static TextInput FromBytes(std::string_view bytes);
 
-    TextInput(TextInput&&) noexcept;
+    TextInput(TextInput&&) noexcept = default;
     TextInput& operator=(TextInput&&) = delete;
-    ~TextInput();
 
     // The next byte without taking it, or -1 at the end of the input.
     int Peek()
@@ -43,11 +44,11 @@ public:
     std::size_t ReadLine(char* dest, std::size_t maxBytes);
 
 private:
-    TextInput(int fd, std::size_t capacity);
+    TextInput(FileDescriptor fd, std::size_t capacity);
     bool Refill(); // false at the end of the input; throws InputReadError
     std::size_t Translate(std::size_t rawBytes);
 
-    int fd_ = -1;           // -1 for bytes in memory
+    FileDescriptor fd_;      // none for bytes in memory
     bool ended_ = false;    // no more raw bytes to come (end of file or 0x1A met)
     bool pendingCr_ = false; // a CR ended the last block; its follower decides
     std::unique_ptr<char[]> buffer_;

@@ -6,21 +6,9 @@
 #include <unistd.h>
 #include <utility>
 
-TextOutput::TextOutput(int fd, std::string* sink, std::unique_ptr<char[]> block)
-    : fd_(fd), sink_(sink), block_(std::move(block))
+TextOutput::TextOutput(FileDescriptor fd, std::string* sink, std::unique_ptr<char[]> block)
+    : fd_(std::move(fd)), sink_(sink), block_(std::move(block))
 {
-}
-
-TextOutput::TextOutput(TextOutput&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), sink_(other.sink_), failed_(other.failed_),
-      block_(std::move(other.block_)), used_(other.used_)
-{
-}
-
-TextOutput::~TextOutput()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 std::optional<TextOutput> TextOutput::Create(const char* path)
@@ -31,12 +19,12 @@ std::optional<TextOutput> TextOutput::Create(const char* path)
     int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::nullopt;
-    return TextOutput(fd, nullptr, std::move(block));
+    return TextOutput(FileDescriptor(fd), nullptr, std::move(block));
 }
 
 TextOutput TextOutput::ToBytes(std::string& sink)
 {
-    return TextOutput(-1, &sink, std::make_unique_for_overwrite<char[]>(kBlockSize));
+    return TextOutput(FileDescriptor(), &sink, std::make_unique_for_overwrite<char[]>(kBlockSize));
 }
 
 void TextOutput::Write(std::string_view text)
@@ -73,7 +61,7 @@ void TextOutput::Flush()
         const char* from = block_.get();
         std::size_t left = used_;
         while (left > 0) {
-            ssize_t put = ::write(fd_, from, left);
+            ssize_t put = ::write(fd_.Get(), from, left);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0) {
@@ -90,10 +78,7 @@ void TextOutput::Flush()
 bool TextOutput::Close()
 {
     Flush();
-    if (fd_ >= 0) {
-        if (::close(fd_) != 0)
-            failed_ = true;
-        fd_ = -1;
-    }
+    if (!fd_.Close())
+        failed_ = true;
     return !failed_;
 }

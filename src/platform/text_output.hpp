@@ -1,6 +1,8 @@
 // A file written in text mode: each line feed is stored as CR LF.
 #pragma once
 
+#include "platform/file_descriptor.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -16,9 +18,8 @@ public:
     // Collects the stored bytes in memory instead.
     static TextOutput ToBytes(std::string& sink);
 
-    TextOutput(TextOutput&&) noexcept;
+    TextOutput(TextOutput&&) noexcept = default;
     TextOutput& operator=(TextOutput&&) = delete;
-    ~TextOutput();
 
     void Write(std::string_view text);
     void Put(char c)
@@ -35,10 +36,10 @@ public:
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-    TextOutput(int fd, std::string* sink, std::unique_ptr<char[]> block);
+    TextOutput(FileDescriptor fd, std::string* sink, std::unique_ptr<char[]> block);
     void Flush();
 
-    int fd_ = -1;
+    FileDescriptor fd_; // none for bytes in memory
     std::string* sink_ = nullptr;
     bool failed_ = false;
     std::unique_ptr<char[]> block_;

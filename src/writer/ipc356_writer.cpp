@@ -34,6 +34,13 @@ private:
     std::size_t length_ = 0;
 };
 
+// Columns of the texts, which kMaxTestRecord counts at the longest texts instead.
+constexpr std::size_t kNetColumn = 14;
+constexpr std::size_t kReferenceColumn = 6;
+constexpr std::size_t kPinColumn = 4;
+static_assert(kNetColumn < sizeof(PadRecord::net) && kReferenceColumn < sizeof(PadRecord::reference) &&
+              kPinColumn < sizeof(PadRecord::pin));
+
 // Millimetres to the thousandths that "UNITS CUST 1" declares.
 double ToThousandths(double millimetres)
 {
@@ -49,11 +56,11 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out)
 
     // Operation code, net, reference and pin
     record.Literal(through ? "317" : "327");
-    record.Text(pad.net, 14);
+    record.Text(pad.net, kNetColumn);
     record.Literal("   ");
-    record.Text(pad.reference, 6);
+    record.Text(pad.reference, kReferenceColumn);
     record.Literal("-");
-    record.Text(pad.pin, 4);
+    record.Text(pad.pin, kPinColumn);
 
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (through) {
@@ -61,7 +68,7 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out)
         record.Number(ToThousandths(pad.holeDiameter), 4);
         record.Literal("PA00");
     } else {
-        char access[] = "      PA00";
+        char access[] = "      PA00"; // no longer than " D", a number and "PA00"
         access[8] = static_cast<char>('0' + pad.layer / 10);
         access[9] = static_cast<char>('0' + pad.layer % 10);
         record.Literal(access);

@@ -3,12 +3,22 @@
 
 #include "pads/pad_set.hpp"
 #include "platform/text_output.hpp"
+#include "writer/number_field.hpp"
 
 #include <cstddef>
 #include <string_view>
 
-// Room for the longest record: whole texts and numbers of up to 309 digits.
-inline constexpr std::size_t kMaxTestRecord = 4096;
+// Room for the longest record. A text longer than its column is written whole,
+// so each counts at the longest a PadRecord holds; each number at the longest
+// field a double gives.
+inline constexpr std::size_t kMaxTestRecord =
+    3                                           // operation code
+    + (sizeof(PadRecord::net) - 1) + 3          // net, blanks
+    + (sizeof(PadRecord::reference) - 1) + 1    // reference, "-"
+    + (sizeof(PadRecord::pin) - 1)              // pin
+    + 2 + kMaxNumberField + 4                   // " D", hole, "PA00"
+    + 5 * (1 + kMaxNumberField)                 // "X", "Y", "X", "Y", "R" and their numbers
+    + 4;                                        // " S0" and the line feed
 
 // Formats one test record with its line feed into out (kMaxTestRecord bytes);
 // returns its length.

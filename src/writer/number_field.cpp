@@ -7,7 +7,16 @@
 
 double RoundHalfAwayFromZero(double value)
 {
-    return std::round(value);
+    double magnitude = std::fabs(value);
+    // From 2^52 on every double is whole already (and inf and nan stay).
+    if (!(magnitude < 0x1p52))
+        return value;
+    // std::round without the call: the whole part is exact, and so is the
+    // fraction left after it.
+    auto whole = static_cast<double>(static_cast<std::int64_t>(magnitude));
+    if (magnitude - whole >= 0.5)
+        whole += 1;
+    return std::copysign(whole, value);
 }
 
 namespace {
@@ -21,22 +30,17 @@ constexpr char kDigitPairs[] = "000102030405060708091011121314151617181920212223
 
 std::size_t FormatWholeNumber(char* out, double value, int width, bool alwaysSigned)
 {
-    double magnitude = std::fabs(value);
-    // Below 1e18 the rounded value is the same side of 1e18: from 2^53 on every
-    // double is whole already.
+    double rounded = RoundHalfAwayFromZero(value);
+    double magnitude = std::fabs(rounded);
     if (!(magnitude < 1e18)) {
         // printf writes these exactly: the value is whole, and inf or nan is
         // blank-filled the way the format's own conversion does it.
-        double rounded = RoundHalfAwayFromZero(value);
         const char* format = alwaysSigned ? "%+0*.0f" : "%0*.0f";
         int length = std::snprintf(out, kMaxNumberField, format, width, rounded);
         return static_cast<std::size_t>(length);
     }
-    // The same as std::round without the call: the whole part is exact, and so
-    // is the fraction left after it.
-    auto whole = static_cast<std::uint64_t>(magnitude);
-    if (magnitude - static_cast<double>(whole) >= 0.5)
-        ++whole;
+    // Signed conversions are the cheaper ones, and 1e18 is well inside them.
+    auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));
 
     char digits[20];
     char* first = digits + sizeof digits;

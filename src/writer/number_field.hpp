@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 // The longest field a finite double can give: 309 digits and a sign, with room to spare.
 inline constexpr std::size_t kMaxNumberField = 320;
+static_assert(kMaxNumberField >= std::numeric_limits<double>::max_exponent10 + 1 + 2,
+              "the digits of the largest double, a sign and printf's zero byte");
 
 // Rounds on the exact double: 952.5 gives 953, 952.4999999999999 gives 952, -0.5 gives -1.
 double RoundHalfAwayFromZero(double value);

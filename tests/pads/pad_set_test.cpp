@@ -25,9 +25,10 @@ PadRecord Pad(const char* net, const char* reference, const char* pin, double ce
     return pad;
 }
 
-// Each visited record as "net/reference/pin@centerX".
-std::vector<std::string> Visit(const PadSet& pads)
+// Each visited record as "net/reference/pin@centerX", after sorting.
+std::vector<std::string> Visit(PadSet& pads)
 {
+    pads.Sort();
     std::vector<std::string> seen;
     pads.VisitInOrder([&](const PadRecord& pad) {
         seen.push_back(std::string(pad.net) + "/" + pad.reference + "/" + pad.pin + "@" +
@@ -38,7 +39,21 @@ std::vector<std::string> Visit(const PadSet& pads)
 
 TEST(PadSet, EmptySetYieldsNothing)
 {
-    EXPECT_TRUE(Visit(PadSet()).empty());
+    PadSet pads;
+    EXPECT_TRUE(Visit(pads).empty());
+}
+
+// Sorting is a step of its own: a later insertion needs another, and a visit
+// without one is a mistake of the caller's.
+TEST(PadSet, InsertionAfterASortNeedsAnotherSort)
+{
+    PadSet pads;
+    pads.Insert(Pad("B", "R", "1"));
+    EXPECT_EQ(Visit(pads), std::vector<std::string>{"B/R/1@0"});
+    pads.Insert(Pad("A", "R", "1"));
+    EXPECT_DEBUG_DEATH(pads.VisitInOrder([](const PadRecord&) {}), "Sort after the last Insert");
+    EXPECT_EQ(Visit(pads), (std::vector<std::string>{"A/R/1@0", "B/R/1@0"}));
+    EXPECT_EQ(Visit(pads), (std::vector<std::string>{"A/R/1@0", "B/R/1@0"})); // sorting twice changes nothing
 }
 
 TEST(PadSet, OrdersByNetThenReferenceThenPinAsUnsignedBytes)
@@ -118,6 +133,7 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
     std::strcpy(working.net, "changed after insertion");
     int visited = 0;
     double lastA = -1, lastB = -1;
+    pads.Sort();
     pads.VisitInOrder([&](const PadRecord& pad) {
         bool isA = std::strcmp(pad.net, "A") == 0;
         EXPECT_EQ(isA, visited < count / 2) << visited;
@@ -145,6 +161,7 @@ TEST(PadSet, KeysTiedInTheirFirst24BytesInEveryArrivalOrder)
         for (const std::string& pin : pins)
             pads.Insert(Pad(net.c_str(), "R", pin.c_str()));
         std::vector<std::string> visited;
+        pads.Sort();
         pads.VisitInOrder([&](const PadRecord& pad) { visited.push_back(pad.pin); });
         EXPECT_EQ(visited, sorted) << "arrival order " << testing::PrintToString(pins);
     } while (std::next_permutation(pins.begin(), pins.end(), [](const std::string& a, const std::string& b) {
@@ -194,6 +211,7 @@ TEST(PadSet, VisitsExactCopiesOfEveryField)
     auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     std::vector<bool> seen(count);
     int visited = 0;
+    pads.Sort();
     pads.VisitInOrder([&](const PadRecord& pad) {
         int i = static_cast<int>(pad.centerX);
         ASSERT_TRUE(i >= 0 && i < count && !seen[i]) << visited;
@@ -250,6 +268,7 @@ TEST(PadSet, AgreesWithAStableSortOfTheTexts)
     std::vector<double> expected, visited;
     for (const PadRecord& pad : inserted)
         expected.push_back(pad.centerX);
+    pads.Sort();
     pads.VisitInOrder([&](const PadRecord& pad) { visited.push_back(pad.centerX); });
     EXPECT_EQ(visited, expected);
 }

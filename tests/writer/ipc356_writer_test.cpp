@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -94,6 +95,15 @@ TEST(TestRecord, LongestTextsAndNumbersAreWrittenWhole)
     std::snprintf(coordinate, sizeof coordinate, "Y%+07.0f", -1e300 * 1000.0);
     EXPECT_NE(line.find(coordinate), std::string::npos);
     EXPECT_EQ(line.back(), '\n');
+
+    // The longest numbers a double gives, 309 digits and a sign, fit the record
+    // (the sanitizers watch the buffer).
+    const double longest = -std::numeric_limits<double>::max();
+    pad.centerX = pad.centerY = pad.sizeX = pad.sizeY = pad.holeDiameter = longest / 1024;
+    pad.rotation = longest;
+    line = Format(pad);
+    EXPECT_EQ(line.size(), 3 + 255 + 3 + 127 + 1 + 127 + 2 + 310 + 4 + 5 * (1 + 310) + 4);
+    EXPECT_LE(line.size(), kMaxTestRecord);
 }
 
 std::string WriteToBytes(const PadSet& pads, std::u32string_view fileName)
@@ -123,6 +133,7 @@ TEST(WriteIpc356, RecordsComeInPadOrderWithCrLf)
     PadSet pads;
     pads.Insert(MakePad({PadKind::Surface, 1, "VCC", "C12", "2", 25.4, 10.16, 1.27, 0.635, 0, 0}));
     pads.Insert(MakePad({PadKind::Through, 0, "GND", "U1", "1", 12.7, -3.175, 1.524, 1.524, 0.8, 90}));
+    pads.Sort();
     EXPECT_EQ(WriteToBytes(pads, U"b.ipc"),
               "P  JOB\r\nP  UNITS CUST 1\r\nP  TITLE Testpoint Report for b.ipc\r\nP  VER IPC-D-356A\r\n"
               "317GND              U1    -1    D0800PA00X+012700Y-003175X1524Y1524R090 S0\r\n"

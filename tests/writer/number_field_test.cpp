@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@ TEST(NumberField, RoundsHalfwayAwayFromZeroOnTheExactDouble)
     } const cases[] = {
         {0.5, 1}, {1.5, 2}, {2.5, 3}, {952.5, 953}, {-0.5, -1}, {-2.5, -3},
         {952.4999999999999, 952}, {0.49999999999999994, 0}, {4503599627370497.0, 4503599627370497.0},
+        {4503599627370495.5, 4503599627370496.0}, {-4503599627370495.5, -4503599627370496.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundHalfAwayFromZero(c.value), c.rounded) << c.value;
@@ -67,12 +69,15 @@ TEST(NumberField, WidthsSignsAndZeros)
         EXPECT_EQ(Field(c.value, c.width, c.alwaysSigned), c.field) << c.value;
 }
 
-// Against printf of the value rounded by RoundHalfAwayFromZero, over many
-// magnitudes, halfway values and their neighbours, both signs and zero.
-TEST(NumberField, AgreesWithPrintfOfTheRoundedValue)
+// Against std::round, which rounds half away from zero on the exact double,
+// and printf of its result, over many magnitudes, halfway values and their
+// neighbours, both signs and zero.
+TEST(NumberField, AgreesWithPrintfOfStdRound)
 {
+    const double inf = std::numeric_limits<double>::infinity();
     std::mt19937_64 random(11);
-    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1e17, -1e17, 99999999999999999.0, 9007199254740993.0};
+    std::vector<double> values = {0.0,  -0.0,  0.5, -0.5, 1e17, -1e17, 99999999999999999.0, 9007199254740993.0,
+                                  0x1p52 - 0.5, -0x1p52 + 0.5, 0x1p52, inf, -inf};
     for (int i = 0; i < 25000; ++i) {
         double scale = std::ldexp(1.0, static_cast<int>(random() % 64) - 4);
         double value = static_cast<double>(random() % (1u << 20)) / 1024.0 * scale;
@@ -81,11 +86,14 @@ TEST(NumberField, AgreesWithPrintfOfTheRoundedValue)
             values.push_back(random() % 2 ? -v : v);
     }
     for (double value : values) {
+        double rounded = std::round(value);
+        double ours = RoundHalfAwayFromZero(value);
+        ASSERT_EQ(std::memcmp(&ours, &rounded, sizeof ours), 0) << value; // the sign of a zero too
         for (int width : {3, 4, 7}) {
             for (bool alwaysSigned : {false, true}) {
                 char expected[kMaxNumberField];
                 std::snprintf(expected, sizeof expected, alwaysSigned ? "%+0*.0f" : "%0*.0f", width,
-                              RoundHalfAwayFromZero(value));
+                              rounded);
                 ASSERT_EQ(Field(value, width, alwaysSigned), expected) << value;
             }
         }
