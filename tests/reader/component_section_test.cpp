@@ -330,10 +330,13 @@ TEST(GeneratedPins, NumberEveryPadLineOfTheComponent)
     constexpr unsigned kPads = 12345;
     std::string body = "Component:: P1: U1\n";
     for (unsigned i = 1; i <= kPads; ++i) {
-        // Every seventh pad line records nothing and every eleventh names its pin;
-        // both still count. The centre's x tells which line a record came from.
-        const char* type = i % 7 == 0 ? "T0" : "S1";
-        body += "Pad:: Type: " + std::string(type) + " Center: " + std::to_string(i) + ",0";
+        // Every seventh pad line is a T0 and every thirteenth has no type, so they
+        // record nothing; every eleventh names its pin. All of them still count.
+        // The centre's x tells which line a record came from.
+        body += "Pad::";
+        if (i % 13 != 0)
+            body += i % 7 == 0 ? " Type: T0" : " Type: S1";
+        body += " Center: " + std::to_string(i) + ",0";
         if (i % 11 == 0)
             body += " Pin: P";
         body += "\n";
@@ -354,12 +357,12 @@ TEST(GeneratedPins, NumberEveryPadLineOfTheComponent)
             continue;
         }
         ++recordsOfU1;
-        EXPECT_NE(line % 7, 0) << record;
+        EXPECT_TRUE(line % 7 != 0 && line % 13 != 0) << record;
         EXPECT_EQ(PinOf(record), line % 11 == 0 ? std::string("P") : std::string(expected)) << record;
         if (line == 1 || line == 999 || line == 1000 || line == kPads)
             seen.push_back(PinOf(record));
     }
-    EXPECT_EQ(recordsOfU1, kPads - kPads / 7);
+    EXPECT_EQ(recordsOfU1, kPads - kPads / 7 - kPads / 13 + kPads / (7 * 13));
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{".#001", ".#1000", ".#12345", ".#999"}));
     EXPECT_EQ(run.records.size(), recordsOfU1 + 2);
