@@ -39,6 +39,9 @@ TEST(HeaderSection, FileTypeLines)
         {"File Type: PCB\v\r\n", BoardFailure::None},
         {"File Type: pcb\n", BoardFailure::WrongFileType},
         {"File Type: PCBX\n", BoardFailure::WrongFileType},
+        {"File Type: PC\n", BoardFailure::WrongFileType},
+        {"File Type: P\n", BoardFailure::WrongFileType},
+        {"File Type: PCB\xA0\n", BoardFailure::WrongFileType}, // 0xA0 is no white space
         {"File Type: Schematic\n", BoardFailure::WrongFileType},
         {"File Type: " + word255 + "\n", BoardFailure::WrongFileType},
     };
@@ -57,7 +60,7 @@ TEST(HeaderSection, LinesThatAreNoFileTypeLineArePassedOver)
 {
     const std::string lines[] = {
         "file Type: SCH\n", " File Type: SCH\n", "File Type:\n", "File Type: " + std::string(256, 'W') + "\n",
-        "File Typ: SCH\n",
+        "File Typ: SCH\n", "File Types: SCH\n", "Fil Type: SCH\n",
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
@@ -79,6 +82,7 @@ TEST(HeaderSection, DefaultUnit)
         {"Units:: Default: 1\n", 0.0},
         {"Units:: Default: 1\xB0\n", 0.0},
         {"Units:: Default: 1mm Default: 3\n", 3.0},
+        {"Units:: Default: 1mm Defaults: 2mm Defaul: 3mm default: 4mm\n", 1.0},
         {"Units:: Default: 1mm\nUnits:: Table: 2\nUnits:: Default: 2\n", 2.0},
         {"Units:: Default:1.000\" Table:25400\xB5m,25.4mm\n", 25.4},
     };
@@ -112,13 +116,30 @@ TEST(HeaderSection, Failures)
               BoardFailure::None);
     EXPECT_EQ(ReadHeader("File Type: PCB\nFile Type: SCH\n").header.failure, BoardFailure::WrongFileType);
 
-    EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1mm,2mm\n"), "default unit");
+    // Only the exact name Default gives the unit.
+    for (const char* name : {"Defaults", "Defaul", "default", "Default "}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadHeader(std::string("Units:: ") + name + ": 1mm\nFile Type: PCB\n").header.failure,
+                  BoardFailure::NoDefaultUnit);
+    }
     EXPECT_PARSE_ERROR(ReadHeader("Units::\n"), "parameter name");
     EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1mm \n"), "parameter name");
     EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1m\n"), "mili-meters");
     // Other lines are never parsed here.
     EXPECT_EQ(ReadHeader("Component:: :::\nPad::\nFile Type: PCB\nUnits:: Default: 1mm\n").header.failure,
               BoardFailure::None);
+    EXPECT_EQ(ReadHeader("Units: Table: 1\nunits:: Table: 1\nFile Type: PCB\nUnits:: Default: 1mm\n").header.failure,
+              BoardFailure::None);
+}
+
+// Default holds exactly one value; no number at all, or a fifth, is the list scanner's error.
+TEST(HeaderSection, DefaultValueCount)
+{
+    EXPECT_PARSE_ERROR(ReadHeader("Units:: Default:\n"), "numeric param");
+    EXPECT_EQ(ReadHeader("Units:: Default: 2mm\nFile Type: PCB\n").header.defaultUnitScale, 2.0);
+    EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1mm,2mm\n"), "default unit");
+    EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1mm;2mm;3mm;4mm\n"), "default unit");
+    EXPECT_PARSE_ERROR(ReadHeader("Units:: Default: 1;2;3;4;5\n"), "expected parameter");
 }
 
 } // namespace

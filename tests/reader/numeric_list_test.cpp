@@ -156,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Units, NumericListErrorTest, testing::Values(
     ErrorCase{"1\"mm\n", "unknown unit"},
     ErrorCase{"1:2\n", "unknown unit"},
     ErrorCase{"1\x7F\n", "unknown unit"},
+    ErrorCase{"1!\n", "unknown unit"},                 // 0x21, the first byte above the blank
+    ErrorCase{"1mm!\n", "unknown unit"},
     ErrorCase{"INFINITYX\n", "unknown unit"},
     ErrorCase{"nan(\n", "unknown unit"},
     ErrorCase{"1.2.3\n", "unknown unit"}));

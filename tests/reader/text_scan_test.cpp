@@ -142,6 +142,27 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"\"'\"", "'", 3},
         TextCase{"\"" + Repeat(255, 'q') + "\" N: 1", Repeat(255, 'q'), 258}));
 
+// What stands last inside the quotes is content, and the closing quote ends the
+// value wherever it stands: at the very end of the text or right before the next name.
+INSTANTIATE_TEST_SUITE_P(
+    LastByteBeforeTheClosingQuote, ParseTextValueAccepts,
+    testing::Values(
+        TextCase{"\"A \"", "A ", 4},
+        TextCase{"\"A\t\"\n", "A\t", 5},
+        TextCase{"\"A:\"Pin: 1\n", "A:", 4},
+        TextCase{"\"A\\\"Pin: 1\n", "A\\", 4},         // a backslash escapes nothing
+        TextCase{"\"\\\"", "\\", 3},
+        TextCase{"\" \"", " ", 3},
+        TextCase{"\"Top Copper\"", "Top Copper", 12},
+        TextCase{"\"" + Repeat(255, 'q') + "\"", Repeat(255, 'q'), 257},
+        TextCase{"\"" + Repeat(254, 'q') + " \"x: 1", Repeat(254, 'q') + " ", 257},
+        TextCase{"\"" + Repeat(254, 'q') + "\\\"\n", Repeat(254, 'q') + "\\", 258},
+        TextCase{"\"\"", "\"\"", 2},
+        // A quote inside a bare word is an ordinary byte of it.
+        TextCase{"A\"B\" C", "A\"B\"", 5},
+        TextCase{"A\"B C\"\n", "A\"B", 4},
+        TextCase{"A\"", "A\"", 2}));
+
 // Whatever the quoted form cannot take is read again as a bare word from the quote on.
 INSTANTIATE_TEST_SUITE_P(
     QuoteFallsBackToBareWord, ParseTextValueAccepts,
@@ -177,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         Repeat(256, 'w') + "\n",                            // a bare word of 256 bytes
         Repeat(400, 'w'),
         "\"" + Repeat(256, 'q') + "\"\n",                   // too long quoted, too long as a word
+        "\"" + Repeat(256, 'q') + "\"",
+        "\"" + Repeat(255, 'q') + "\\\"",                 // 256 bytes, the last a backslash
         "\"" + Repeat(255, 'q') + " " + Repeat(2, 'q') + "\"\n", // the word with its quote is 256 bytes
         "\"" + Repeat(300, 'q')));                          // never closed and too long
 
