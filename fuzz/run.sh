@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target with clang (the "fuzz" preset) and runs it over the
-# input files of the end-to-end cases and the example board.
+# input files of the end-to-end cases and the example board, for a bounded time.
+# Not a CTest test (its runs differ from one to the next): .ci/run calls it after
+# the suites, whose fuzz.replay test replays the same seeds deterministically.
 #
 #   fuzz/run.sh [SECONDS]        SECONDS defaults to $CIRCAD2IPC_FUZZ_SECONDS, else 60
 #

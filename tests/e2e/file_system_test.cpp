@@ -24,13 +24,11 @@ TEST(FileSystem, FullDiskRemovesTheOutputAndSaysSo)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"});
 
-    EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, "Cannot write \"board.ipc\"\n");
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.standardError, "");
+    e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1);
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "board.ipc")));
 }
 
-// Past a file-size limit ("ulimit -f") the writes fail as on a full disk: the
+// Past a file-size limit (RLIMIT_FSIZE) the writes fail as on a full disk: the
 // netlist, cut short in the middle of a record, must not stay behind.
 TEST(FileSystem, FileSizeLimitRemovesTheOutputAndSaysSo)
 {
@@ -40,12 +38,11 @@ TEST(FileSystem, FileSizeLimitRemovesTheOutputAndSaysSo)
     e2e::ScratchFolder folder;
     folder.WriteFile("board.pcb", board);
 
-    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"},
-                                           {"/bin/sh", "-c", "ulimit -f 1024 && exec \"$0\" \"$@\""});
+    e2e::RunOptions halfAMegabyte;
+    halfAMegabyte.limits.push_back({RLIMIT_FSIZE, 512 * 1024});
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, halfAMegabyte);
 
-    EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, "Cannot write \"board.ipc\"\n");
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.standardError, "");
+    e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1);
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "board.ipc")));
 }
 
@@ -58,15 +55,13 @@ TEST(FileSystem, FailingReadLeavesTheOutputAlone)
     folder.WriteFile("board.ipc", "an earlier netlist\r\n");
     auto before = e2e::Snapshot(folder.Path());
 
-    // The shell drops the program the harness names and runs the plain one.
-    e2e::RunResult run = e2e::RunConverter(
-        folder.Path(), {"board.pcb"},
-        {"/bin/sh", "-c", "shift && LD_PRELOAD=\"" CIRCAD2IPC_FAIL_SECOND_READ "\" && export LD_PRELOAD && exec \"$0\" \"$@\"",
-         CIRCAD2IPC_PLAIN_BINARY});
+    // The sanitizers' runtime must come first in the process: the plain program takes the preload.
+    e2e::RunOptions failingDisk;
+    failingDisk.program = CIRCAD2IPC_PLAIN_BINARY;
+    failingDisk.environment.emplace_back("LD_PRELOAD", CIRCAD2IPC_FAIL_SECOND_READ);
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, failingDisk);
 
-    EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, "Cannot read \"board.pcb\"\n");
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.standardError, "");
+    e2e::ExpectRun(run, "Cannot read \"board.pcb\"\n", 1);
     EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
 }
 
@@ -79,8 +74,7 @@ TEST(FileSystem, FullDiskMessageCarriesTheWholeOutputPath)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"jobs/board.pcb"});
 
-    EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, "Cannot write \"jobs/board.ipc\"\n");
-    EXPECT_EQ(run.exitStatus, 1);
+    e2e::ExpectRun(run, "Cannot write \"jobs/board.ipc\"\n", 1);
 }
 
 // The console shows the argument's bytes unchanged; the title line holds each
@@ -105,8 +99,7 @@ TEST(FileSystem, FileNamesBeyondAscii)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), {c.input});
 
-        EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, c.output + " created successfully\n");
-        EXPECT_EQ(run.exitStatus, 1);
+        e2e::ExpectRun(run, c.output + " created successfully\n", 1);
         EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / c.output), EmptyNetlist(c.title));
     }
 }
@@ -123,8 +116,7 @@ TEST(ExampleBoard, ConvertsToItsCheckedNetlist)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"});
 
-    EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, "board.ipc created successfully\n");
-    EXPECT_EQ(run.exitStatus, 1);
+    e2e::ExpectRun(run, "board.ipc created successfully\n", 1);
     EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / "board.ipc"),
               e2e::ReadBytes(fs::path(CIRCAD2IPC_EXPECTED) / "board.ipc"));
 }

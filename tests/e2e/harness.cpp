@@ -1,13 +1,18 @@
+// Runs the built converter in a fresh folder and reads back what it left there.
 #include "e2e/harness.hpp"
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <regex>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 extern char** environ;
@@ -55,35 +60,111 @@ std::optional<std::string> ReadBytesIfPresent(const fs::path& file)
     return ReadBytes(file);
 }
 
+namespace {
+
+// The test's environment with the given variables set or replaced.
+std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view variable = *entry;
+        std::string_view name = variable.substr(0, variable.find('='));
+        bool replaced = false;
+        for (const auto& change : changes)
+            replaced = replaced || change.first == name;
+        if (!replaced)
+            variables.emplace_back(variable);
+    }
+    for (const auto& [name, value] : changes)
+        variables.push_back(name + "=" + value);
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words)
+{
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child: sends errno back through the pipe and ends.
+[[noreturn]] void ReportAndExit(int report)
+{
+    int error = errno;
+    [[maybe_unused]] ssize_t ignored = write(report, &error, sizeof error);
+    _exit(127);
+}
+
+// Between fork and exec only async-signal-safe calls.
+[[noreturn]] void StartChild(const fs::path& workingFolder, const fs::path& outPath, const fs::path& errPath,
+                             const RunOptions& options, char* const* argv, char* const* envp, int report)
+{
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        ReportAndExit(report);
+    close(in);
+    close(out);
+    close(err);
+    if (chdir(workingFolder.c_str()) != 0)
+        ReportAndExit(report);
+    for (const ResourceLimit& limit : options.limits) {
+        rlimit value{limit.limit, limit.limit};
+        if (setrlimit(limit.resource, &value) != 0)
+            ReportAndExit(report);
+    }
+    execve(argv[0], argv, envp);
+    ReportAndExit(report);
+}
+
+} // namespace
+
 RunResult RunConverter(const fs::path& workingFolder, const std::vector<std::string>& args,
-                       const std::vector<std::string>& prefix)
+                       const RunOptions& options)
 {
     ScratchFolder capture;
-    fs::path outPath = capture.Path() / "stdout";
-    fs::path errPath = capture.Path() / "stderr";
+    const fs::path outPath = capture.Path() / "stdout";
+    const fs::path errPath = capture.Path() / "stderr";
 
-    std::vector<std::string> command = prefix;
-    command.push_back(CIRCAD2IPC_BINARY);
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> command{options.program.empty() ? std::string(CIRCAD2IPC_BINARY)
+                                                             : options.program.string()};
     command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : command)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Pointers(command);
+    std::vector<std::string> variables = Environment(options.environment);
+    std::vector<char*> envp = Pointers(variables);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    pid_t child;
-    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        throw std::runtime_error("cannot start " + command[0]);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    pid_t child = fork();
+    if (child < 0) {
+        int error = errno;
+        close(report[0]);
+        close(report[1]);
+        throw std::system_error(error, std::generic_category(), "fork");
+    }
+    if (child == 0)
+        StartChild(workingFolder, outPath, errPath, options, argv.data(), envp.data(), report[1]);
+    close(report[1]);
+
+    // Closed by exec on success; an errno when the child could not start.
+    int childError = 0;
+    ssize_t got;
+    while ((got = read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "waitpid");
     }
+    if (got > 0)
+        throw std::system_error(childError, std::generic_category(), "cannot start " + command[0]);
 
     RunResult result;
     result.standardOutput = ReadBytes(outPath);
@@ -120,6 +201,15 @@ std::pair<std::string, std::string> SplitBanner(const std::string& standardOutpu
     if (end == std::string::npos)
         return {standardOutput, ""};
     return {standardOutput.substr(0, end + 1), standardOutput.substr(end + 1)};
+}
+
+void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expectedStatus)
+{
+    auto [banner, rest] = SplitBanner(run.standardOutput);
+    EXPECT_TRUE(IsBanner(banner)) << banner;
+    EXPECT_EQ(rest, expectedStdout);
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.exitStatus, expectedStatus);
 }
 
 } // namespace e2e

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -30,10 +32,24 @@ private:
     std::filesystem::path path_;
 };
 
+// A resource limit set in the child before the program starts (setrlimit), e.g.
+// {RLIMIT_FSIZE, bytes} for a file-size limit or {RLIMIT_AS, bytes} for the address space.
+struct ResourceLimit {
+    int resource;
+    rlim_t limit;
+};
+
+struct RunOptions {
+    // The program to run; empty for the converter under test.
+    std::filesystem::path program;
+    // Variables set for the program on top of the test's own environment, e.g. LD_PRELOAD.
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<ResourceLimit> limits;
+};
+
 // Runs the converter with these arguments, in workingFolder, with no standard input.
-// prefix, when given, is put before the program (e.g. a shell with a ulimit).
 RunResult RunConverter(const std::filesystem::path& workingFolder, const std::vector<std::string>& args,
-                       const std::vector<std::string>& prefix = {});
+                       const RunOptions& options = {});
 
 std::string ReadBytes(const std::filesystem::path& file);
 std::optional<std::string> ReadBytesIfPresent(const std::filesystem::path& file);
@@ -46,5 +62,9 @@ bool IsBanner(const std::string& line);
 
 // Splits standard output into its banner line and the rest.
 std::pair<std::string, std::string> SplitBanner(const std::string& standardOutput);
+
+// What every run shows: a banner line of the right shape, then expectedStdout;
+// nothing on standard error; the expected exit status. Reports through GoogleTest.
+void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expectedStatus);
 
 } // namespace e2e

@@ -36,11 +36,12 @@ std::string Netlist(const std::vector<std::string>& records)
     return netlist + "999\r\n";
 }
 
-std::vector<std::string> UnderAddressSpaceLimit(int kilobytes)
+e2e::RunOptions UnderAddressSpaceLimit(int kilobytes)
 {
-    // The shell drops the program the harness names and runs the plain one.
-    return {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && shift && exec \"$0\" \"$@\"",
-            CIRCAD2IPC_PLAIN_BINARY};
+    e2e::RunOptions options;
+    options.program = CIRCAD2IPC_PLAIN_BINARY;
+    options.limits.push_back({RLIMIT_AS, static_cast<rlim_t>(kilobytes) * 1024});
+    return options;
 }
 
 struct Outcome {
@@ -52,14 +53,14 @@ struct Outcome {
 // Converts board.pcb beside an existing board.ipc and checks what every run
 // shows: the banner and one line, nothing on standard error, an end in time,
 // and, when the run fails, the earlier netlist untouched and no other file.
-Outcome Convert(const std::string& input, const std::vector<std::string>& prefix = {})
+Outcome Convert(const std::string& input, const e2e::RunOptions& options = {})
 {
     e2e::ScratchFolder folder;
     folder.WriteFile("board.pcb", input);
     folder.WriteFile("board.ipc", kEarlierNetlist);
 
     auto start = std::chrono::steady_clock::now();
-    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, prefix);
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, options);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kQuickly);
 
     auto [banner, rest] = e2e::SplitBanner(run.standardOutput);
@@ -84,7 +85,7 @@ void ExpectBoth(const std::string& input, const std::string& message, int status
 {
     for (bool bounded : {false, true}) {
         SCOPED_TRACE(bounded ? "plain program in 16 MB" : "sanitized program");
-        Outcome outcome = Convert(input, bounded ? UnderAddressSpaceLimit(kBoundedKilobytes) : std::vector<std::string>{});
+        Outcome outcome = Convert(input, bounded ? UnderAddressSpaceLimit(kBoundedKilobytes) : e2e::RunOptions{});
         EXPECT_EQ(outcome.message, message);
         EXPECT_EQ(outcome.status, status);
         EXPECT_EQ(outcome.netlist, netlist.value_or(kEarlierNetlist));
@@ -130,7 +131,7 @@ TEST(HostileInput, RandomBytesEndWithADefinedOutcome)
             for (bool bounded : {false, true}) {
                 Outcome outcome = Convert(front + RandomBytes(seed, kMegabyte),
                                           bounded ? UnderAddressSpaceLimit(kBoundedKilobytes)
-                                                  : std::vector<std::string>{});
+                                                  : e2e::RunOptions{});
                 if (outcome.message == "board.ipc created successfully") {
                     EXPECT_EQ(outcome.status, 1);
                     ASSERT_TRUE(outcome.netlist);
@@ -256,9 +257,7 @@ TEST(OutOfMemory, StopsWithItsMessageAndLeavesTheOutputAlone)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, UnderAddressSpaceLimit(32 * 1024));
 
-        EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, "Not enough memory\n");
-        EXPECT_EQ(run.exitStatus, 3);
-        EXPECT_EQ(run.standardError, "");
+        e2e::ExpectRun(run, "Not enough memory\n", 3);
         EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
     }
 }
@@ -271,8 +270,7 @@ TEST(OutOfMemory, TheLargeBoardConvertsWithEnoughMemory)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, UnderAddressSpaceLimit(1024 * 1024));
 
-    EXPECT_EQ(e2e::SplitBanner(run.standardOutput).second, "board.ipc created successfully\n");
-    EXPECT_EQ(run.exitStatus, 1);
+    e2e::ExpectRun(run, "board.ipc created successfully\n", 1);
     std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
     EXPECT_EQ(std::count(netlist.begin(), netlist.end(), '\n'), 5 + 150'000);
 }

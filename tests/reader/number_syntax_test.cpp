@@ -180,13 +180,20 @@ TEST(NumberSyntaxTest, ShortDecimalsAreTheNearestDouble)
     std::mt19937_64 random(7);
     for (int i = 0; i < 200000; ++i) {
         std::uint64_t digits = random() >> (random() % 64);
-        std::string text = std::to_string(digits);
-        std::size_t decimals = random() % (text.size() + 3);
-        if (decimals >= text.size())
-            text.insert(0, decimals - text.size() + 1, '0');
-        text.insert(text.size() - decimals, ".");
-        if (decimals == 0 && random() % 2)
-            text.pop_back(); // no point at all
+        const std::string number = std::to_string(digits);
+        std::size_t decimals = random() % (number.size() + 3);
+        // Appended piece by piece, not inserted: at -O3 GCC 12 warns (-Wrestrict)
+        // of overlapping copies inside std::string::insert that cannot happen.
+        std::string text;
+        text.reserve(number.size() + decimals + 2);
+        if (decimals >= number.size())
+            text.append(decimals - number.size() + 1, '0');
+        text += number;
+        const std::string fraction = text.substr(text.size() - decimals);
+        text.resize(text.size() - decimals);
+        if (decimals != 0 || random() % 2 == 0) // else no point at all
+            text += '.';
+        text += fraction;
         double expected = 0.0;
         ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc()) << text;
         double value = -1.0;

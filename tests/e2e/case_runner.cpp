@@ -1,4 +1,6 @@
-// Every folder under cases/ is one end-to-end case:
+// Runs one end-to-end case folder, given as the only argument: e2e_case tests/e2e/cases/NAME
+//
+// A case folder holds:
 //   input/   copied into a fresh folder, where the converter runs
 //   args     its arguments, one per line (optional; default board.pcb; empty: none)
 //   stdout   the expected standard output behind the banner line
@@ -9,19 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> CaseNames()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(CIRCAD2IPC_CASES))
-        if (entry.is_directory())
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+fs::path g_caseFolder;
 
 std::vector<std::string> ReadArgs(const fs::path& caseFolder)
 {
@@ -40,13 +37,24 @@ std::vector<std::string> ReadArgs(const fs::path& caseFolder)
     return args;
 }
 
-class EndToEnd : public testing::TestWithParam<std::string> {};
-
-TEST_P(EndToEnd, Case)
+// The status file: the number in decimal and a line feed, nothing else.
+int ReadStatus(const fs::path& file)
 {
-    const fs::path caseFolder = fs::path(CIRCAD2IPC_CASES) / GetParam();
+    const std::string text = e2e::ReadBytes(file);
+    int status = -1;
+    if (!text.empty() && text.size() <= 4 && std::isdigit(static_cast<unsigned char>(text[0])))
+        status = std::stoi(text);
+    EXPECT_EQ(std::to_string(status) + "\n", text) << "malformed " << file;
+    return status;
+}
+
+TEST(EndToEnd, Case)
+{
+    const fs::path caseFolder = g_caseFolder;
     const std::vector<std::string> args = ReadArgs(caseFolder);
     const bool succeeds = fs::exists(caseFolder / "output");
+    const std::string expectedStdout = e2e::ReadBytes(caseFolder / "stdout");
+    const int expectedStatus = ReadStatus(caseFolder / "status");
 
     // A failing run is tried a second time with a file already at the output
     // path, which must be left as it was.
@@ -68,22 +76,20 @@ TEST_P(EndToEnd, Case)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), args);
 
-        auto [banner, rest] = e2e::SplitBanner(run.standardOutput);
-        EXPECT_TRUE(e2e::IsBanner(banner)) << banner;
-        EXPECT_EQ(rest, e2e::ReadBytes(caseFolder / "stdout"));
-        EXPECT_EQ(run.standardError, "");
-        EXPECT_EQ(std::to_string(run.exitStatus) + "\n", e2e::ReadBytes(caseFolder / "status"));
+        e2e::ExpectRun(run, expectedStdout, expectedStatus);
         EXPECT_EQ(e2e::Snapshot(folder.Path()), expectedFolder);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, testing::ValuesIn(CaseNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
-
 } // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (argc != 2 || !fs::is_directory(argv[1])) {
+        std::fprintf(stderr, "usage: e2e_case CASE_FOLDER\n");
+        return 2;
+    }
+    g_caseFolder = argv[1];
+    return RUN_ALL_TESTS();
+}
