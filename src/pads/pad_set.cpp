@@ -1,3 +1,4 @@
+// The pad set: packed copies of the records and their order by net, reference and pin.
 #include "pads/pad_set.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text-mode input: read in large blocks and translated once per block.
 #include "platform/text_input.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text-mode output: CR LF line ends, written in large blocks.
 #include "platform/text_output.hpp"
 
 #include <cerrno>

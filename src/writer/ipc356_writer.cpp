@@ -1,3 +1,4 @@
+// Formatting the test records and writing the whole netlist.
 #include "writer/ipc356_writer.hpp"
 
 #include "writer/number_field.hpp"

@@ -1,3 +1,4 @@
+// Whole-number fields: rounding and zero-filled digits.
 #include "writer/number_field.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The output path beside the input, and the file name the title line carries.
 #include "app/output_path.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The pad set: order by net, reference and pin, equal keys in arrival order, packed copies intact.
 #include "pads/pad_set.hpp"
 
 #include <gtest/gtest.h>

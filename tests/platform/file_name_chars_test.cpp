@@ -1,3 +1,4 @@
+// Decoding file names: UTF-8 where valid, single bytes otherwise.
 #include "platform/file_name_chars.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Text-mode input: line ends, the end-of-text mark, blocks and failing reads.
 #include "platform/text_input.hpp"
 
 #include "e2e/harness.hpp"

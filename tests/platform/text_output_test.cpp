@@ -1,3 +1,4 @@
+// Text-mode output: line ends stored as CR LF, large outputs, failed writes.
 #include "platform/text_output.hpp"
 
 #include "e2e/harness.hpp"

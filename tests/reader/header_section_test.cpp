@@ -1,3 +1,4 @@
+// The header section: file type lines, the default unit and where the section ends.
 #include "reader/header_section.hpp"
 
 #include "support/expect_parse_error.hpp"

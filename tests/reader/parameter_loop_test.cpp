@@ -1,3 +1,4 @@
+// The parameter loop: names and values from left to right, each handled whole.
 #include "reader/parameter_loop.hpp"
 
 #include "reader/param_value.hpp"

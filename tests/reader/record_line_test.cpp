@@ -1,3 +1,4 @@
+// Reading record lines: line ends, long lines in pieces, keywords.
 #include "reader/record_line.hpp"
 
 #include "platform/text_input.hpp"

@@ -1,3 +1,4 @@
+// Scanning parameter names and text values, quoted and bare.
 #include "reader/param_value.hpp"
 
 #include "support/expect_parse_error.hpp"

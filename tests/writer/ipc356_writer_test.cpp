@@ -1,3 +1,4 @@
+// The netlist: record columns, the header block, the end record.
 #include "writer/ipc356_writer.hpp"
 
 #include <gtest/gtest.h>

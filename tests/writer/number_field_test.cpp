@@ -1,3 +1,4 @@
+// Whole-number fields: rounding half away from zero, widths, signs, huge values.
 #include "writer/number_field.hpp"
 
 #include <gtest/gtest.h>
