@@ -85,7 +85,7 @@ int ConvertFile(std::string_view argument, Console& console, FileSystem& files)
     }
     // Nothing from here on takes memory, so a failure can only be a write's.
     WriteIpc356(*output, titleName, pads);
-    if (!files.FinishOutput(*output, path.c_str())) {
+    if (!files.FinishOutput(*output)) {
         PrintQuoted(console, "Cannot write ", path);
         return kExitRunEnded;
     }

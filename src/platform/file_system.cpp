@@ -1,8 +1,6 @@
 // The run's files on disk or in memory.
 #include "platform/file_system.hpp"
 
-#include <unistd.h>
-
 FileSystem::FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist)
     : inputBytes_(inputBytes), netlist_(&netlist)
 {
@@ -22,18 +20,27 @@ std::optional<TextOutput> FileSystem::CreateOutput(const char* path)
         written_.clear();
         return TextOutput::ToBytes(written_);
     }
-    return TextOutput::Create(path);
+    TextOutput output = TextOutput::ToDescriptor();
+    outputFile_.reset();
+    std::optional<OutputFile> created = OutputFile::Create(path);
+    if (!created)
+        return std::nullopt;
+    outputFile_.emplace(std::move(*created));
+    output.AttachDescriptor(outputFile_->Descriptor());
+    return output;
 }
 
-bool FileSystem::FinishOutput(TextOutput& output, const char* path)
+bool FileSystem::FinishOutput(TextOutput& output)
 {
-    bool written = output.Close();
+    bool written = output.Finish();
     if (netlist_) {
         if (written)
             *netlist_ = std::move(written_);
         return written;
     }
-    if (!written)
-        ::unlink(path); // never leave a cut-short netlist behind
-    return written;
+    if (!written) {
+        outputFile_->Abandon();
+        return false;
+    }
+    return outputFile_->Commit();
 }

@@ -1,6 +1,7 @@
 // Where a run finds its input and puts its netlist: files on disk, or bytes in memory.
 #pragma once
 
+#include "platform/output_file.hpp"
 #include "platform/text_input.hpp"
 #include "platform/text_output.hpp"
 
@@ -20,14 +21,16 @@ public:
 
     // Nothing when the input cannot be opened or its first read fails.
     std::optional<TextInput> OpenInput(const char* path);
-    // Creates the output, or empties it; nothing when that fails.
+    // Starts the output; nothing when no file can be written there. On disk
+    // the netlist replaces the file at path only when it is finished whole.
     std::optional<TextOutput> CreateOutput(const char* path);
-    // Writes out the rest and closes. False when any write or the close failed;
-    // the cut-short file is then removed.
-    bool FinishOutput(TextOutput& output, const char* path);
+    // Writes out the rest and puts the file in place. False when any write,
+    // the flush to disk or the rename failed; the path is then as it was.
+    bool FinishOutput(TextOutput& output);
 
 private:
     std::optional<std::string_view> inputBytes_;
     std::optional<std::string>* netlist_ = nullptr;
     std::string written_;
+    std::optional<OutputFile> outputFile_;
 };

@@ -3,29 +3,22 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
-TextOutput::TextOutput(FileDescriptor fd, std::string* sink, std::unique_ptr<char[]> block)
-    : fd_(std::move(fd)), sink_(sink), block_(std::move(block))
+TextOutput::TextOutput(std::string* sink, std::unique_ptr<char[]> block)
+    : sink_(sink), block_(std::move(block))
 {
 }
 
-std::optional<TextOutput> TextOutput::Create(const char* path)
+TextOutput TextOutput::ToDescriptor()
 {
-    // The block is had before the file is touched, so running out of memory
-    // here leaves an existing file as it was.
-    auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::nullopt;
-    return TextOutput(FileDescriptor(fd), nullptr, std::move(block));
+    return TextOutput(nullptr, std::make_unique_for_overwrite<char[]>(kBlockSize));
 }
 
 TextOutput TextOutput::ToBytes(std::string& sink)
 {
-    return TextOutput(FileDescriptor(), &sink, std::make_unique_for_overwrite<char[]>(kBlockSize));
+    return TextOutput(&sink, std::make_unique_for_overwrite<char[]>(kBlockSize));
 }
 
 void TextOutput::Write(std::string_view text)
@@ -62,7 +55,7 @@ void TextOutput::Flush()
         const char* from = block_.get();
         std::size_t left = used_;
         while (left > 0) {
-            ssize_t put = ::write(fd_.Get(), from, left);
+            ssize_t put = ::write(fd_, from, left);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0) {
@@ -76,10 +69,8 @@ void TextOutput::Flush()
     used_ = 0;
 }
 
-bool TextOutput::Close()
+bool TextOutput::Finish()
 {
     Flush();
-    if (!fd_.Close())
-        failed_ = true;
     return !failed_;
 }

@@ -1,11 +1,8 @@
 // A file written in text mode: each line feed is stored as CR LF.
 #pragma once
 
-#include "platform/file_descriptor.hpp"
-
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +10,11 @@
 // The first failed write is remembered; later writes are dropped.
 class TextOutput {
 public:
-    // Creates the file, or empties it if it exists. Gives nothing when that fails.
-    static std::optional<TextOutput> Create(const char* path);
+    // Collects the bytes for a file descriptor attached later, which the caller
+    // owns and closes. The block is had before any file is touched, so running
+    // out of memory leaves an existing file as it was.
+    static TextOutput ToDescriptor();
+    void AttachDescriptor(int fd) { fd_ = fd; }
     // Collects the stored bytes in memory instead.
     static TextOutput ToBytes(std::string& sink);
 
@@ -29,17 +29,16 @@ public:
         block_[used_++] = c;
     }
 
-    // Writes what is left and closes the file. False if any write, the flush or
-    // the close failed.
-    bool Close();
+    // Writes what is left. False if any write failed.
+    bool Finish();
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-    TextOutput(FileDescriptor fd, std::string* sink, std::unique_ptr<char[]> block);
+    TextOutput(std::string* sink, std::unique_ptr<char[]> block);
     void Flush();
 
-    FileDescriptor fd_; // none for bytes in memory
+    int fd_ = -1; // none for bytes in memory
     std::string* sink_ = nullptr;
     bool failed_ = false;
     std::unique_ptr<char[]> block_;

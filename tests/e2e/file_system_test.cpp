@@ -16,21 +16,9 @@ std::string EmptyNetlist(const std::string& titleName)
            "\r\nP  VER IPC-D-356A\r\n999\r\n";
 }
 
-TEST(FileSystem, FullDiskRemovesTheOutputAndSaysSo)
-{
-    e2e::ScratchFolder folder;
-    folder.WriteFile("board.pcb", kEmptyBoard);
-    fs::create_symlink("/dev/full", folder.Path() / "board.ipc");
-
-    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"});
-
-    e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "board.ipc")));
-}
-
 // Past a file-size limit (RLIMIT_FSIZE) the writes fail as on a full disk: the
 // netlist, cut short in the middle of a record, must not stay behind.
-TEST(FileSystem, FileSizeLimitRemovesTheOutputAndSaysSo)
+TEST(FileSystem, FileSizeLimitLeavesNoOutputAndSaysSo)
 {
     std::string board = kEmptyBoard + "Units:: Default: 1mm\nComponent:: P1: U1\n";
     for (int i = 0; i < 30'000; ++i)
@@ -43,7 +31,7 @@ TEST(FileSystem, FileSizeLimitRemovesTheOutputAndSaysSo)
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, halfAMegabyte);
 
     e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "board.ipc")));
+    EXPECT_EQ(e2e::Snapshot(folder.Path()).size(), 1u) << "only the board";
 }
 
 // A read that fails after the first block: never a netlist of a half-read

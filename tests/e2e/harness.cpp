@@ -157,6 +157,8 @@ RunResult RunConverter(const fs::path& workingFolder, const std::vector<std::str
     while ((got = read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
     }
     close(report[0]);
+    if (got == 0 && options.whileRunning)
+        options.whileRunning(child);
 
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
@@ -177,7 +179,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string name = fs::relative(entry.path(), folder).generic_string();
+        // Lexically: a link is named where it is, not where it points.
+        std::string name = entry.path().lexically_relative(folder).generic_string();
         if (entry.is_symlink())
             files[name] = "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_directory())

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,8 @@ struct RunOptions {
     // Variables set for the program on top of the test's own environment, e.g. LD_PRELOAD.
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<ResourceLimit> limits;
+    // Called with the child's process id once it runs, e.g. to send it a signal.
+    std::function<void(pid_t)> whileRunning;
 };
 
 // Runs the converter with these arguments, in workingFolder, with no standard input.

@@ -1,11 +1,11 @@
 // Text-mode output: line ends stored as CR LF, large outputs, failed writes.
 #include "platform/text_output.hpp"
 
-#include "e2e/harness.hpp"
+#include "platform/file_descriptor.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fcntl.h>
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(TextOutput, StoresEachLineFeedAsCrLf)
     output.Write("a\nb\r\n\n");
     output.Put('c');
     output.Put('\n');
-    EXPECT_TRUE(output.Close());
+    EXPECT_TRUE(output.Finish());
     EXPECT_EQ(bytes, "a\r\nb\r\r\n\r\nc\r\n");
 }
 
@@ -31,29 +31,18 @@ TEST(TextOutput, LargeOutputCrossesBlocksIntact)
         output.Write(line);
         expected += line.substr(0, 999) + "\r\n";
     }
-    EXPECT_TRUE(output.Close());
+    EXPECT_TRUE(output.Finish());
     EXPECT_EQ(bytes, expected);
 }
 
-TEST(TextOutput, FullDiskIsReportedAtClose)
+TEST(TextOutput, FullDiskIsReportedAtFinish)
 {
-    std::optional<TextOutput> output = TextOutput::Create("/dev/full");
-    ASSERT_TRUE(output);
-    output->Write("P  JOB\n");
-    EXPECT_FALSE(output->Close());
-}
-
-TEST(TextOutput, CreateEmptiesAnExistingFileAndFailsOnAFolder)
-{
-    e2e::ScratchFolder folder;
-    folder.WriteFile("out.ipc", "old content");
-    std::string path = (folder.Path() / "out.ipc").string();
-    std::optional<TextOutput> output = TextOutput::Create(path.c_str());
-    ASSERT_TRUE(output);
-    output->Write("new\n");
-    EXPECT_TRUE(output->Close());
-    EXPECT_EQ(e2e::ReadBytes(path), "new\r\n");
-    EXPECT_FALSE(TextOutput::Create(folder.Path().c_str()));
+    FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(full.IsOpen());
+    TextOutput output = TextOutput::ToDescriptor();
+    output.AttachDescriptor(full.Get());
+    output.Write("P  JOB\n");
+    EXPECT_FALSE(output.Finish());
 }
 
 } // namespace

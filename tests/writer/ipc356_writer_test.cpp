@@ -112,7 +112,7 @@ std::string WriteToBytes(const PadSet& pads, std::u32string_view fileName)
     std::string bytes;
     TextOutput output = TextOutput::ToBytes(bytes);
     WriteIpc356(output, fileName, pads);
-    EXPECT_TRUE(output.Close());
+    EXPECT_TRUE(output.Finish());
     return bytes;
 }
 
