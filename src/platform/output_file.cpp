@@ -93,10 +93,13 @@ int OpenForWriting(const char* path, int extraFlags)
 OutputFile::OutputFile(FileDescriptor fd, Placement placement, std::string target, std::string temporary)
     : fd_(std::move(fd)), placement_(placement), target_(std::move(target)), temporary_(std::move(temporary))
 {
+    if (placement_ != Placement::Device)
+        backgroundSync_ = std::make_unique<BackgroundSync>(fd_.Get());
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::move(other.fd_)),
+      backgroundSync_(std::move(other.backgroundSync_)),
       placement_(other.placement_),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
@@ -161,6 +164,7 @@ bool OutputFile::Commit()
     settled_ = true;
     if (placement_ == Placement::Device)
         return fd_.Close();
+    backgroundSync_.reset();
 
     bool written = ::fsync(fd_.Get()) == 0;
     written = fd_.Close() && written;
@@ -198,6 +202,7 @@ void OutputFile::Abandon()
     if (settled_)
         return;
     settled_ = true;
+    backgroundSync_.reset();
     fd_.Close();
     if (placement_ == Placement::Device)
         return;

@@ -1,8 +1,10 @@
 // An output file that appears whole or not at all.
 #pragma once
 
+#include "platform/background_sync.hpp"
 #include "platform/file_descriptor.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,6 +45,7 @@ private:
     OutputFile(FileDescriptor fd, Placement placement, std::string target, std::string temporary);
 
     FileDescriptor fd_;
+    std::unique_ptr<BackgroundSync> backgroundSync_; // while a regular file is written
     Placement placement_;
     std::string target_;    // the file the netlist ends up in, links followed
     std::string temporary_; // the name it is written under; the target itself unless replaced
