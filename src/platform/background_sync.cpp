@@ -4,6 +4,7 @@
 #include "platform/interrupt_cleanup.hpp"
 
 #include <chrono>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -17,7 +18,11 @@ BackgroundSync::BackgroundSync(int fd) : fd_(fd)
     // The thread starts with interrupts held and keeps them so: they are
     // handled on the main thread, which holds them itself while renaming.
     InterruptsHeld held;
-    thread_ = std::thread([this] { Run(); });
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the flush at the end does all the work.
+    }
 }
 
 void BackgroundSync::Run()

@@ -61,14 +61,11 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary)
         temporary += '.';
         for (unsigned char byte : random)
             temporary += kLetters[byte % (sizeof kLetters - 1)];
-        if (temporary.size() >= PATH_MAX) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
         // Armed before the file exists, with interrupts held, so an interrupt
         // can never leave it behind.
         InterruptsHeld held;
-        RemoveOnInterrupt(temporary.c_str());
+        if (!RemoveOnInterrupt(temporary.c_str()))
+            return -1; // longer than any path the system takes
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
