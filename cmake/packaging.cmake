@@ -1,7 +1,8 @@
 # Install rules and the Debian package.
 #
 #   cmake --install <build> --prefix <dir>   gives <dir>/bin/circad2ipc and
-#                                            <dir>/share/man/man1/circad2ipc.1.gz
+#                                            <dir>/share/man/man1/circad2ipc.1.gz and
+#                                            <dir>/share/bash-completion/completions/circad2ipc
 #   cd <build> && cpack -G DEB               gives circad2ipc_<version>_<arch>.deb
 include(GNUInstallDirs)
 
@@ -26,6 +27,10 @@ else()
   message(STATUS "gzip not found: the manual page is installed uncompressed")
   install(FILES ${CIRCAD2IPC_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# Completion of the options and of board files in bash, found by bash-completion.
+install(FILES ${PROJECT_SOURCE_DIR}/completions/circad2ipc.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME circad2ipc)
 
 if(NOT PROJECT_IS_TOP_LEVEL)
   return()

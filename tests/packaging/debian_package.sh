@@ -57,13 +57,15 @@ summary=$(printf '%s\n' "$description" | head -n 1)
 [ "$(printf '%s\n' "$description" | wc -l)" -gt 1 ] || fail "control field Description has no long description"
 [ -n "$(field Installed-Size)" ] || fail "control field Installed-Size is missing"
 
-# Files: the program and its manual page, owned by root, with the usual modes.
+# Files: the program, its manual page and its bash completion, owned by root,
+# with the usual modes.
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents cannot list the package"
 listing=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' "$work/contents" | sort)
 expected_listing=$(printf '%s\n' \
     '-rwxr-xr-x root/root ./usr/bin/circad2ipc' \
-    '-rw-r--r-- root/root ./usr/share/man/man1/circad2ipc.1.gz' | sort)
-[ "$listing" = "$expected_listing" ] || fail "the package holds, not just the program and its page:
+    '-rw-r--r-- root/root ./usr/share/man/man1/circad2ipc.1.gz' \
+    '-rw-r--r-- root/root ./usr/share/bash-completion/completions/circad2ipc' | sort)
+[ "$listing" = "$expected_listing" ] || fail "the package holds, not just the program, its page and its completion:
 $(cat "$work/contents")"
 awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$work/contents" ||
     fail "the package holds folders not owned by root:

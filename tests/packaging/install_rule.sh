@@ -1,10 +1,10 @@
 #!/bin/sh
 # The install rule: cmake --install into an empty prefix gives the program in
-# bin/ and the manual page in share/man/man1/ (gzip-compressed, or plain when
-# the build found no gzip), and nothing else.
-# Usage: install_rule.sh CMAKE BUILD_FOLDER PAGE
+# bin/, the manual page in share/man/man1/ (gzip-compressed, or plain when
+# the build found no gzip) and the bash completion, and nothing else.
+# Usage: install_rule.sh CMAKE BUILD_FOLDER PAGE COMPLETION
 set -u
-cmake=$1 build=$2 page=$3
+cmake=$1 build=$2 page=$3 completion=$4
 
 fail() {
     printf 'FAIL: %s\n' "$*" >&2
@@ -34,9 +34,12 @@ else
     fail "no manual page share/man/man1/circad2ipc.1(.gz) under the prefix"
 fi
 
+completions=share/bash-completion/completions/circad2ipc
+cmp -s "$prefix/$completions" "$completion" || fail "$completions is not $completion"
+
 installed=$(cd "$prefix" && find . ! -type d | sort)
-expected=$(printf './bin/circad2ipc\n./%s\n' "$manual" | sort)
-[ "$installed" = "$expected" ] || fail "the prefix holds other files than the program and its page:
+expected=$(printf './bin/circad2ipc\n./%s\n./%s\n' "$manual" "$completions" | sort)
+[ "$installed" = "$expected" ] || fail "the prefix holds other files than the program, its page and its completion:
 $installed"
 
 # The installed program is the converter: without an argument it names what it needs.

@@ -1,0 +1,150 @@
+// Telling the two command-line forms apart, and reading the options with getopt_long.
+#include "app/command_line.hpp"
+
+#include <getopt.h>
+
+#ifndef CIRCAD2IPC_VERSION
+#error "the build names the version (CIRCAD2IPC_VERSION)"
+#endif
+
+const std::string_view kVersionText = "circad2ipc " CIRCAD2IPC_VERSION "\n";
+
+const std::string_view kUsageText = "Usage: circad2ipc [OPTIONS] [--] FILE...\n"
+                                    "       circad2ipc FILE\n"
+                                    "Try 'circad2ipc --help' for more.\n";
+
+const std::string_view kHelpText =
+    "Usage: circad2ipc [OPTIONS] [--] FILE...\n"
+    "       circad2ipc FILE\n"
+    "Converts CirCAD version 6 PCB data files into IPC-D-356A netlists.\n"
+    "\n"
+    "With options, or with two files or more, each FILE.pcb is converted into\n"
+    "FILE.ipc beside it, one after another; a failure does not stop the rest.\n"
+    "Nothing is printed on success; each failure is named on standard error.\n"
+    "  -o, --output=OUT   write the netlist to OUT (one FILE only; - for standard\n"
+    "                     output)\n"
+    "  -c, --check        read and diagnose only; write nothing\n"
+    "  -q, --quiet        no warnings\n"
+    "  -v, --verbose      a summary line for each file\n"
+    "      --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "  --                 every argument after it is a FILE, also one that begins\n"
+    "                     with -\n"
+    "A FILE of - is read from standard input (needs -o).\n"
+    "Exit status: 0 every file converted (or checked); 1 a file failed; 2 a file\n"
+    "holds a malformed parameter; 3 memory ran out (the most serious one counts);\n"
+    "64 the command line is wrong.\n"
+    "\n"
+    "With exactly one argument, the form kept for existing scripts: FILE is\n"
+    "converted as above, with a banner and every message on standard output;\n"
+    "the exit status is 1 on success too (2 a malformed parameter, 3 memory ran\n"
+    "out).\n"
+    "A file named --help or --version is reached as ./--help.\n";
+
+namespace {
+
+CommandLine UsageError(std::string what)
+{
+    CommandLine line;
+    line.form = CommandLine::Form::UsageError;
+    line.usageError = std::move(what);
+    return line;
+}
+
+CommandLine ParseOptions(std::span<const char* const> args)
+{
+    enum : int { kHelp = 256, kVersion };
+    static const option kLongOptions[] = {
+        {"output", required_argument, nullptr, 'o'},
+        {"check", no_argument, nullptr, 'c'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long reorders the pointers, never the strings they point to.
+    std::vector<char*> argv;
+    for (const char* arg : args)
+        argv.push_back(const_cast<char*>(arg));
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
+
+    CommandLine line;
+    line.form = CommandLine::Form::Conventional;
+    bool quiet = false;
+    bool verbose = false;
+    optind = 0; // a fresh scan, also when parsed before
+    opterr = 0; // the messages are ours
+    for (;;) {
+        int longIndex = -1;
+        int option = getopt_long(argc, argv.data(), ":o:cqv", kLongOptions, &longIndex);
+        if (option == -1)
+            break;
+        switch (option) {
+        case 'o':
+            if (line.output)
+                return UsageError("-o is given more than once");
+            line.output = optarg;
+            break;
+        case 'c':
+            line.checkOnly = true;
+            break;
+        case 'q':
+            quiet = true;
+            break;
+        case 'v':
+            verbose = true;
+            break;
+        case kHelp:
+            line.form = CommandLine::Form::Help;
+            return line;
+        case kVersion:
+            line.form = CommandLine::Form::Version;
+            return line;
+        case ':':
+            return UsageError("option '" + std::string(argv[optind - 1]) + "' needs a file name");
+        default:
+            if (optopt != 0)
+                return UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+            return UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        line.inputs.emplace_back(argv[static_cast<std::size_t>(i)]);
+
+    if (quiet && verbose)
+        return UsageError("--quiet and --verbose exclude each other");
+    if (line.inputs.empty())
+        return UsageError("no input file");
+    if (line.output && line.inputs.size() > 1)
+        return UsageError("-o takes one input file only");
+    if (!line.output) {
+        for (std::string_view input : line.inputs)
+            if (input == "-")
+                return UsageError("standard input (-) needs -o");
+    }
+    line.verbosity = quiet     ? CommandLine::Verbosity::Quiet
+                     : verbose ? CommandLine::Verbosity::Verbose
+                               : CommandLine::Verbosity::Normal;
+    return line;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(std::span<const char* const> args)
+{
+    if (args.size() >= 3)
+        return ParseOptions(args);
+    CommandLine line;
+    if (args.size() == 2) {
+        std::string_view only = args[1];
+        if (only == "--help")
+            line.form = CommandLine::Form::Help;
+        else if (only == "--version")
+            line.form = CommandLine::Form::Version;
+        else
+            line.inputs.push_back(only);
+    }
+    return line;
+}

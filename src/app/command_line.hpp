@@ -1,0 +1,37 @@
+// What the command line asks for: the one-argument form of old, or options and files.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandLine {
+    enum class Form {
+        Legacy,       // no argument or exactly one, a path: banner, messages on standard output
+        Help,         // --help
+        Version,      // --version
+        Conventional, // [OPTIONS] [--] FILE...: quiet on success, failures on standard error
+        UsageError,   // a conventional command line that cannot be carried out
+    };
+    enum class Verbosity { Quiet, Normal, Verbose };
+
+    Form form = Form::Legacy;
+    std::vector<std::string_view> inputs;   // "-" stands for standard input
+    std::optional<std::string_view> output; // "-" stands for standard output
+    bool checkOnly = false;
+    Verbosity verbosity = Verbosity::Normal;
+    std::string usageError; // what is wrong, for Form::UsageError
+};
+
+// args holds the program's name and its arguments. One argument is always a
+// path, also when it begins with "-", but for "--help" and "--version"; two or
+// more are options and files.
+CommandLine ParseCommandLine(std::span<const char* const> args);
+
+// The help (both forms, every option, the exit statuses) and the short usage.
+extern const std::string_view kHelpText;
+extern const std::string_view kUsageText;
+// "circad2ipc VERSION\n"
+extern const std::string_view kVersionText;

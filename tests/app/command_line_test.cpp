@@ -1,0 +1,115 @@
+// Telling the command-line forms apart, and every usage error of the conventional one.
+#include "app/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Form = CommandLine::Form;
+using Verbosity = CommandLine::Verbosity;
+
+CommandLine Parse(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "circad2ipc");
+    return ParseCommandLine(arguments);
+}
+
+TEST(CommandLine, OneArgumentIsAlwaysAPathButForHelpAndVersion)
+{
+    struct Case {
+        const char* argument;
+        Form form;
+    };
+    const Case cases[] = {
+        {"board.pcb", Form::Legacy}, {"-o", Form::Legacy},     {"-", Form::Legacy},
+        {"--", Form::Legacy},        {"-help", Form::Legacy},  {"./--help", Form::Legacy},
+        {"--help", Form::Help},      {"--version", Form::Version},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        CommandLine line = Parse({c.argument});
+        EXPECT_EQ(line.form, c.form);
+        if (c.form == Form::Legacy) {
+            EXPECT_EQ(line.inputs, std::vector<std::string_view>{c.argument});
+        }
+    }
+    CommandLine none = Parse({});
+    EXPECT_EQ(none.form, Form::Legacy);
+    EXPECT_TRUE(none.inputs.empty());
+}
+
+TEST(CommandLine, OptionsAndFiles)
+{
+    CommandLine line = Parse({"a.pcb", "b.pcb"});
+    EXPECT_EQ(line.form, Form::Conventional);
+    EXPECT_EQ(line.inputs, (std::vector<std::string_view>{"a.pcb", "b.pcb"}));
+    EXPECT_FALSE(line.output);
+    EXPECT_FALSE(line.checkOnly);
+    EXPECT_EQ(line.verbosity, Verbosity::Normal);
+
+    line = Parse({"-cq", "--", "-x.pcb"});
+    EXPECT_EQ(line.form, Form::Conventional);
+    EXPECT_TRUE(line.checkOnly);
+    EXPECT_EQ(line.verbosity, Verbosity::Quiet);
+    EXPECT_EQ(line.inputs, std::vector<std::string_view>{"-x.pcb"});
+
+    // Options may follow the files; the long forms take "=" or the next argument.
+    for (std::vector<const char*> arguments : {
+             std::vector<const char*>{"-", "-o", "out.ipc"},
+             std::vector<const char*>{"--output=out.ipc", "-"},
+             std::vector<const char*>{"--output", "out.ipc", "--verbose", "-"},
+         }) {
+        line = Parse(arguments);
+        EXPECT_EQ(line.form, Form::Conventional);
+        EXPECT_EQ(line.output, "out.ipc");
+        EXPECT_EQ(line.inputs, std::vector<std::string_view>{"-"});
+    }
+    EXPECT_EQ(line.verbosity, Verbosity::Verbose);
+
+    EXPECT_EQ(Parse({"--", "board.pcb"}).inputs, std::vector<std::string_view>{"board.pcb"});
+    EXPECT_EQ(Parse({"-v", "--help"}).form, Form::Help);
+    EXPECT_EQ(Parse({"--version", "board.pcb"}).form, Form::Version);
+}
+
+TEST(CommandLine, UsageErrors)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"-x", "board.pcb"}, "unknown option '-x'"},
+        {{"-cx", "board.pcb"}, "unknown option '-x'"},
+        {{"--colour", "board.pcb"}, "unknown option '--colour'"},
+        {{"board.pcb", "-o"}, "option '-o' needs a file name"},
+        {{"board.pcb", "--output"}, "option '--output' needs a file name"},
+        {{"-o", "x.ipc", "a.pcb", "b.pcb"}, "-o takes one input file only"},
+        {{"-o", "x.ipc", "-o", "y.ipc", "a.pcb"}, "-o is given more than once"},
+        {{"a.pcb", "-"}, "standard input (-) needs -o"},
+        {{"-q", "-v"}, "--quiet and --verbose exclude each other"},
+        {{"-c", "--"}, "no input file"},
+        {{"-o", "out.ipc"}, "no input file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        CommandLine line = Parse(c.arguments);
+        EXPECT_EQ(line.form, Form::UsageError);
+        EXPECT_EQ(line.usageError, c.error);
+    }
+}
+
+TEST(CommandLine, HelpFitsAScreenAndNamesEveryOption)
+{
+    std::size_t lines = 0;
+    for (char c : kHelpText)
+        lines += c == '\n';
+    EXPECT_LT(lines, 40u);
+    for (const char* option : {"--output", "--check", "--quiet", "--verbose", "--help", "--version", "-o,",
+                               "-c,", "-q,", "-v,", "--  "})
+        EXPECT_NE(kHelpText.find(option), std::string_view::npos) << option;
+    EXPECT_TRUE(kVersionText.starts_with("circad2ipc 1."));
+}
+
+} // namespace

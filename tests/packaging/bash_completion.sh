@@ -1,0 +1,43 @@
+#!/bin/sh
+# The bash completion file parses, offers the options, and offers board files
+# (and folders) but not other files; after -o it offers any file.
+# Usage: bash_completion.sh COMPLETION_FILE
+set -u
+file=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    exit 1
+}
+
+command -v bash >/dev/null 2>&1 || fail "bash is not installed"
+bash -n "$file" || fail "$file does not parse"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/circad2ipc-completion.XXXXXX") || fail "cannot make a scratch folder"
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/boards" && : >"$work/a.pcb" && : >"$work/B.PCB" && : >"$work/notes.txt" && : >"$work/-x.pcb"
+
+# Completes the words given (the last one is the word under the cursor) and
+# prints the offers sorted, one a line.
+offers() {
+    (cd "$work" && bash -c '. "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _circad2ipc
+        printf "%s\n" "${COMPREPLY[@]}" | sort' "$file" circad2ipc "$@")
+}
+
+expect() {
+    expected=$1
+    shift
+    got=$(offers "$@")
+    [ "$got" = "$expected" ] || fail "circad2ipc $* offers:
+$got
+instead of:
+$expected"
+}
+
+expect "$(printf '%s\n' -- --check --help --output --quiet --verbose --version | sort)" --
+expect "--check" board.pcb --ch
+expect "$(printf '%s\n' B.PCB a.pcb boards -x.pcb | sort)" ""
+expect "$(printf '%s\n' B.PCB a.pcb boards notes.txt -x.pcb | sort)" -o ""
+expect "-x.pcb" -- -
+complete_line=$(bash -c '. "$0"; complete -p circad2ipc' "$file") || fail "no completion is registered for circad2ipc"
+echo "bash completion: $complete_line"
