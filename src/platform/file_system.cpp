@@ -1,6 +1,9 @@
 // The run's files on disk or in memory.
 #include "platform/file_system.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 FileSystem::FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist)
     : inputBytes_(inputBytes), netlist_(&netlist)
 {
@@ -12,6 +15,27 @@ std::optional<TextInput> FileSystem::OpenInput(const char* path)
     if (inputBytes_)
         return TextInput::FromBytes(*inputBytes_);
     return TextInput::Open(path);
+}
+
+std::optional<TextInput> FileSystem::OpenStandardInput()
+{
+    if (inputBytes_)
+        return TextInput::FromBytes(*inputBytes_);
+    // A copy, so that the input may close it as it closes a file.
+    int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    return TextInput::FromDescriptor(fd);
+}
+
+std::optional<TextOutput> FileSystem::CreateStandardOutput()
+{
+    if (netlist_)
+        return CreateOutput("-");
+    TextOutput output = TextOutput::ToDescriptor();
+    outputFile_.reset();
+    output.AttachDescriptor(STDOUT_FILENO);
+    return output;
 }
 
 std::optional<TextOutput> FileSystem::CreateOutput(const char* path)
@@ -38,6 +62,8 @@ bool FileSystem::FinishOutput(TextOutput& output)
             *netlist_ = std::move(written_);
         return written;
     }
+    if (!outputFile_)
+        return written; // standard output
     if (!written) {
         outputFile_->Abandon();
         return false;

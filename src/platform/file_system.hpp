@@ -21,9 +21,13 @@ public:
 
     // Nothing when the input cannot be opened or its first read fails.
     std::optional<TextInput> OpenInput(const char* path);
+    // The same for standard input (in memory: inputBytes, as for any path).
+    std::optional<TextInput> OpenStandardInput();
     // Starts the output; nothing when no file can be written there. On disk
     // the netlist replaces the file at path only when it is finished whole.
     std::optional<TextOutput> CreateOutput(const char* path);
+    // Starts the output on standard output, written as it comes.
+    std::optional<TextOutput> CreateStandardOutput();
     // Writes out the rest and puts the file in place. False when any write,
     // the flush to disk or the rename failed; the path is then as it was.
     bool FinishOutput(TextOutput& output);
@@ -32,5 +36,5 @@ private:
     std::optional<std::string_view> inputBytes_;
     std::optional<std::string>* netlist_ = nullptr;
     std::string written_;
-    std::optional<OutputFile> outputFile_;
+    std::optional<OutputFile> outputFile_; // none while writing to standard output
 };

@@ -47,11 +47,13 @@ struct RunOptions {
     // Variables set for the program on top of the test's own environment, e.g. LD_PRELOAD.
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<ResourceLimit> limits;
+    // A file read as standard input; none gives /dev/null.
+    std::filesystem::path standardInput;
     // Called with the child's process id once it runs, e.g. to send it a signal.
     std::function<void(pid_t)> whileRunning;
 };
 
-// Runs the converter with these arguments, in workingFolder, with no standard input.
+// Runs the converter with these arguments, in workingFolder.
 RunResult RunConverter(const std::filesystem::path& workingFolder, const std::vector<std::string>& args,
                        const RunOptions& options = {});
 
