@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr const char* kUnitMarksNote =
+    "the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), written right "
+    "behind the number; a number without a mark is in the default unit";
+
 std::size_t SkipWhiteSpace(const char* at)
 {
     std::size_t n = 0;
@@ -52,7 +56,7 @@ char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark)
     }
     if (ch == 'm') {
         if (at[pos] != 'm')
-            FatalParseError("mili-meters");
+            FatalParseError("mili-meters", at + pos - 1, kUnitMarksNote);
         mark = UnitMark::Millimetre;
         pos += 2;
         return at[pos - 1];
@@ -75,8 +79,18 @@ std::size_t ParamValue::ParseParamName(const char* at)
     std::size_t begin = SkipWhiteSpace(at);
     std::size_t length = RunLength(at + begin, sizeof name, [](int c) { return c == ':'; });
     std::size_t colon = begin + length;
-    if (length == 0 || length == sizeof name || at[colon] != ':')
-        FatalParseError("parameter name");
+    if (length == 0 && at[begin] == ':')
+        FatalParseError("parameter name", at + begin, "a colon without a name in front of it");
+    if (length == 0)
+        FatalParseError("parameter name", at,
+                        "only white space follows: a record line needs a parameter behind its keyword, "
+                        "and a number that ends a line must be followed directly by the line end");
+    if (length == sizeof name)
+        FatalParseError("parameter name", at + begin, "a parameter name holds at most 127 bytes");
+    if (at[colon] != ':')
+        FatalParseError("parameter name", at + begin,
+                        "no colon follows: a parameter is a name, a colon and a value, and a value "
+                        "with blanks needs double quotes");
     Store(name, at + begin, length);
     std::size_t end = colon + 1;
     return end + SkipWhiteSpace(at + end);
@@ -101,8 +115,10 @@ std::size_t ParamValue::ParseTextValue(const char* at)
     }
     std::size_t begin = SkipWhiteSpace(at);
     std::size_t length = RunLength(at + begin, sizeof text, [](int c) { return IsWhiteSpace(c); });
-    if (length == 0 || length == sizeof text)
-        FatalParseError("text parameter");
+    if (length == 0)
+        FatalParseError("text parameter", at + begin, "the value is missing before the line end");
+    if (length == sizeof text)
+        FatalParseError("text parameter", at + begin, "a text value holds at most 255 bytes");
     Store(text, at + begin, length);
     std::size_t end = begin + length;
     return end + SkipWhiteSpace(at + end);
@@ -116,8 +132,12 @@ std::size_t ParamValue::ParseNumbers(const char* at)
     for (std::size_t i = 0;;) {
         unitMarks[i] = UnitMark::None;
         std::size_t length = ScanNumber(at + pos, values[i]);
-        if (length == 0 || at[pos + length] == '\0')
-            FatalParseError("numeric param");
+        if (length == 0)
+            FatalParseError("numeric param", at + pos + SkipWhiteSpace(at + pos));
+        if (at[pos + length] == '\0')
+            FatalParseError("numeric param", at + pos + length,
+                            "the text ends right behind this number: a number without a unit mark "
+                            "needs the line end or another byte behind it");
         pos += length + 1;
         char ch = TakeUnitMark(at, pos, at[pos - 1], unitMarks[i]);
         if (EndsList(ch)) {
@@ -127,8 +147,8 @@ std::size_t ParamValue::ParseNumbers(const char* at)
             return ch == '\0' ? pos - 1 : pos;
         }
         if (ch != ';' && ch != ',')
-            FatalParseError("unknown unit");
+            FatalParseError("unknown unit", at + pos - 1, kUnitMarksNote);
         if (++i == kMaxValues)
-            FatalParseError("expected parameter");
+            FatalParseError("expected parameter", at + pos - 1, "a list holds at most 4 numbers");
     }
 }

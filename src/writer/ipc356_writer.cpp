@@ -4,6 +4,7 @@
 #include "writer/number_field.hpp"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -17,22 +18,29 @@ public:
         length_ += text.size();
     }
     // Left-aligned and blank-filled to width; a longer text is written whole.
-    void Text(const char* text, std::size_t width)
+    void Text(const char* text, std::size_t width, RecordField field)
     {
         std::size_t textLength = std::strlen(text);
         Literal(std::string_view(text, textLength));
+        if (textLength > width)
+            wide_ |= 1u << static_cast<unsigned>(field);
         for (; textLength < width; ++textLength)
             out_[length_++] = ' ';
     }
-    void Number(double value, int width, bool alwaysSigned = false)
+    void Number(double value, int width, RecordField field, bool alwaysSigned = false)
     {
-        length_ += FormatWholeNumber(out_ + length_, value, width, alwaysSigned);
+        std::size_t written = FormatWholeNumber(out_ + length_, value, width, alwaysSigned);
+        if (written > static_cast<std::size_t>(width))
+            wide_ |= 1u << static_cast<unsigned>(field);
+        length_ += written;
     }
     std::size_t Length() const { return length_; }
+    unsigned WideFields() const { return wide_; }
 
 private:
     char* out_;
     std::size_t length_ = 0;
+    unsigned wide_ = 0;
 };
 
 // Columns of the texts, which kMaxTestRecord counts at the longest texts instead.
@@ -48,25 +56,43 @@ double ToThousandths(double millimetres)
     return millimetres * 1000.0;
 }
 
+void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view record)
+{
+    for (std::size_t field = 0; field < kRecordFields; ++field) {
+        if ((wideFields & (1u << field)) == 0)
+            continue;
+        if (wide.records[field]++ == 0) {
+            std::memcpy(wide.first[field], record.data(), record.size());
+            wide.firstLength[field] = record.size();
+        }
+    }
+}
+
 } // namespace
 
 std::size_t FormatTestRecord(const PadRecord& pad, char* out)
+{
+    unsigned wideFields = 0;
+    return FormatTestRecord(pad, out, wideFields);
+}
+
+std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFields)
 {
     RecordBuilder record(out);
     bool through = pad.kind == PadKind::Through;
 
     // Operation code, net, reference and pin
     record.Literal(through ? "317" : "327");
-    record.Text(pad.net, kNetColumn);
+    record.Text(pad.net, kNetColumn, RecordField::Net);
     record.Literal("   ");
-    record.Text(pad.reference, kReferenceColumn);
+    record.Text(pad.reference, kReferenceColumn, RecordField::Reference);
     record.Literal("-");
-    record.Text(pad.pin, kPinColumn);
+    record.Text(pad.pin, kPinColumn, RecordField::Pin);
 
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (through) {
         record.Literal(" D");
-        record.Number(ToThousandths(pad.holeDiameter), 4);
+        record.Number(ToThousandths(pad.holeDiameter), 4, RecordField::Hole);
         record.Literal("PA00");
     } else {
         char access[] = "      PA00"; // no longer than " D", a number and "PA00"
@@ -77,20 +103,27 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out)
 
     // Centre, size and rotation
     record.Literal("X");
-    record.Number(ToThousandths(pad.centerX), 7, true);
+    record.Number(ToThousandths(pad.centerX), 7, RecordField::Coordinate, true);
     record.Literal("Y");
-    record.Number(ToThousandths(pad.centerY), 7, true);
+    record.Number(ToThousandths(pad.centerY), 7, RecordField::Coordinate, true);
     record.Literal("X");
-    record.Number(ToThousandths(pad.sizeX), 4);
+    record.Number(ToThousandths(pad.sizeX), 4, RecordField::Size);
     record.Literal("Y");
-    record.Number(ToThousandths(pad.sizeY), 4);
+    record.Number(ToThousandths(pad.sizeY), 4, RecordField::Size);
     record.Literal("R");
-    record.Number(pad.rotation, 3);
+    record.Number(pad.rotation, 3, RecordField::Rotation);
     record.Literal(" S0\n");
+    wideFields = record.WideFields();
     return record.Length();
 }
 
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
+{
+    auto wide = std::make_unique<WideFieldReport>();
+    WriteIpc356(output, fileName, pads, *wide);
+}
+
+void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads, WideFieldReport& wide)
 {
     output.Write("P  JOB\nP  UNITS CUST 1\nP  TITLE Testpoint Report for ");
     for (char32_t c : fileName)
@@ -98,7 +131,13 @@ void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet&
     output.Write("\nP  VER IPC-D-356A\n");
 
     char record[kMaxTestRecord];
-    pads.VisitInOrder([&](const PadRecord& pad) { output.Write({record, FormatTestRecord(pad, record)}); });
+    pads.VisitInOrder([&](const PadRecord& pad) {
+        unsigned wideFields = 0;
+        std::size_t length = FormatTestRecord(pad, record, wideFields);
+        output.Write({record, length});
+        if (wideFields != 0)
+            NoteWideFields(wide, wideFields, {record, length - 1});
+    });
 
     output.Write("999\n");
 }
