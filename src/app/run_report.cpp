@@ -109,16 +109,16 @@ void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts)
         return;
     SourceLocation file;
     diagnostics.Warn(file, "no pad was converted: the netlist holds no test record");
-    auto note = [&](std::uint64_t count, std::string_view what) {
+    auto note = [&](std::uint64_t count, std::string_view what, std::string_view why) {
         if (count == 0)
             return;
         DiagnosticText text;
-        text << count << (count == 1 ? " pad " : " pads ") << what;
+        text << count << (count == 1 ? " pad " : " pads ") << what << (count == 1 ? " is " : " are ") << why;
         diagnostics.Note(file, text.View());
     };
-    note(counts.padsOfUnrecordedType, "of type T0 or T3, or without Type, are never recorded");
-    note(counts.padsOutsideComponents, "outside any component are not read");
-    note(counts.padsInComponentsWithoutP1, "in components without P1 are not read");
+    note(counts.padsOfUnrecordedType, "of type T0 or T3, or without Type,", "never recorded");
+    note(counts.padsOutsideComponents, "outside any component", "not read");
+    note(counts.padsInComponentsWithoutP1, "in components without P1", "not read");
     if (counts.components == 0 && counts.padsOutsideComponents == 0 && counts.padsInComponentsWithoutP1 == 0)
         diagnostics.Note(file, "the file holds no component with a P1 reference");
 }

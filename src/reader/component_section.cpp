@@ -396,7 +396,8 @@ private:
             text << "; did you mean '" << guess << "'?";
         SourceLocation at = Locate(reader_, NameStart(value));
         diagnostics_->Warn(at, text.View());
-        if (name.find_first_of(" \t") != std::string_view::npos)
+        // Behind a byte of 0x80 or above, the UTF-8 warning before it tells the cause.
+        if (name.find_first_of(" \t") != std::string_view::npos && static_cast<unsigned char>(name[0]) < 0x80)
             diagnostics_->Note(at, "the name holds a blank: the text in front of it may be a value with blanks, "
                                    "which needs double quotes, as in Layer: \"Top Copper\"");
     }
