@@ -64,23 +64,28 @@ void ApplyPadType(PadRecord& pad, const char* type, const char* value)
         pad.kind = PadKind::Through;
 }
 
-// Hashes a text of known length a word at a time; the bytes behind it are never read.
-std::uint64_t HashText(const char* text, std::size_t length)
+// Hashes a text of known length held in a field, a whole word at a time: the
+// field has room for every word read, and the bytes behind the text are masked off.
+template <std::size_t Size>
+std::uint64_t HashField(const char (&field)[Size], std::size_t length)
 {
+    static_assert(Size % 8 == 0);
     std::uint64_t hash = length;
     for (std::size_t i = 0; i < length; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text + i, length - i < 8 ? length - i : 8);
+        std::uint64_t word;
+        std::memcpy(&word, field + i, 8);
+        if (length - i < 8)
+            word &= (std::uint64_t{1} << (8 * (length - i))) - 1;
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
         hash ^= hash >> 29;
     }
     return hash;
 }
 
-// The pins of the open component and their nets, to find a pin given two nets.
-// Fixed in size and never cleared: a generation tells this component's entries
-// from those of earlier ones. Components with more pins than it holds are
-// checked up to its fill.
+// The pins of the open component, each with the first record inserted for it,
+// to find a pin given two nets. Fixed in size and never cleared: a generation
+// tells this component's entries from those of earlier ones. Components with
+// more pins than it holds are checked up to its fill.
 class ComponentPins {
 public:
     void Clear()
@@ -88,20 +93,25 @@ public:
         ++generation_;
         used_ = 0;
     }
-    // The line of an earlier pad with this pin on another net, or 0.
-    std::uint64_t Add(std::uint64_t pin, std::uint64_t net, std::uint64_t line)
+    struct Earlier {
+        bool found = false;
+        std::uint64_t insertion = 0; // the record's place in the order of insertion
+        std::uint64_t line = 0;
+    };
+    // The earlier pad of this pin, or, for a new pin, nothing: it is kept.
+    Earlier Find(std::uint64_t pinHash, std::uint64_t insertion, std::uint64_t line)
     {
         if (used_ == kMaxUsed)
-            return 0;
-        for (std::size_t i = pin % kSlots;; i = (i + 1) % kSlots) {
+            return {};
+        for (std::size_t i = pinHash % kSlots;; i = (i + 1) % kSlots) {
             Entry& entry = entries_[i];
             if (entry.generation != generation_) {
-                entry = {pin, net, line, generation_};
+                entry = {pinHash, insertion, line, generation_};
                 ++used_;
-                return 0;
+                return {};
             }
-            if (entry.pin == pin)
-                return entry.net != net ? entry.line : 0;
+            if (entry.pinHash == pinHash)
+                return {true, entry.insertion, entry.line};
         }
     }
 
@@ -109,8 +119,8 @@ private:
     static constexpr std::size_t kSlots = 2048;
     static constexpr std::size_t kMaxUsed = kSlots * 3 / 4;
     struct Entry {
-        std::uint64_t pin;
-        std::uint64_t net;
+        std::uint64_t pinHash;
+        std::uint64_t insertion;
         std::uint64_t line;
         std::uint64_t generation;
     };
@@ -188,6 +198,7 @@ private:
         if (NameIs(param_, "Rotation")) {
             // Checked, then dropped: pads carry their own rotation.
             std::size_t consumed = ParseCountedNumbers(param_, value, 1, 1, "number of rotation values");
+            CheckUtf8Behind(value, consumed);
             ConvertAngle(param_);
             return consumed;
         }
@@ -285,16 +296,23 @@ private:
         // A pad without a net connects nothing, so it cannot contradict another.
         if (netLength_ == 0)
             return;
-        std::uint64_t earlier =
-            pins_.Add(HashText(pad_.pin, pinLength), HashText(pad_.net, netLength_), reader_.lineNumber);
-        if (earlier != 0 && diagnostics_->Count(Warning::PinOnTwoNets)) {
+        // Most pins come once: the nets are compared only for a pin seen before.
+        std::uint64_t insertion = pads_.Size() - 1;
+        ComponentPins::Earlier earlier = pins_.Find(HashField(pad_.pin, pinLength), insertion, reader_.lineNumber);
+        if (!earlier.found)
+            return;
+        PadSet::PinAndNet before = pads_.InsertedPinAndNet(earlier.insertion);
+        if (before.pin != std::string_view(pad_.pin, pinLength) || before.net == std::string_view(pad_.net, netLength_))
+            return;
+        if (diagnostics_->Count(Warning::PinOnTwoNets)) {
             DiagnosticText text;
             text << "pin ";
             text.Escaped(pad_.reference) << "-";
             text.Escaped(pad_.pin);
             text << " is on net ";
             text.Quoted(pad_.net);
-            text << " here and on another net at line " << earlier;
+            text << " here and on net ";
+            text.Quoted(before.net) << " at line " << earlier.line;
             diagnostics_->Warn(Locate(reader_, netAt_ ? netAt_ : line), text.View());
         }
     }
@@ -412,8 +430,8 @@ private:
         diagnostics_->Note(at, "degrees are written with the degree sign, the byte 0xB0, right behind the number");
     }
 
-    // A list behind which the byte C2 ended it: the first byte of a UTF-8 degree
-    // sign, in a file whose degree sign is the single byte B0.
+    // A rotation behind which the byte C2 ended the list: the first byte of a
+    // UTF-8 degree sign, in a file whose degree sign is the single byte B0.
     void CheckUtf8Behind(const char* value, std::size_t consumed)
     {
         const char* end = value + consumed;
@@ -428,18 +446,10 @@ private:
                                "character set such as Latin-1");
     }
 
-    std::size_t ParseNumbersAt(const char* value, std::uint32_t minCount, std::uint32_t maxCount,
-                               const char* countError)
-    {
-        std::size_t consumed = ParseCountedNumbers(param_, value, minCount, maxCount, countError);
-        CheckUtf8Behind(value, consumed);
-        return consumed;
-    }
-
     std::size_t ParseLengths(const char* value, std::uint32_t minCount, std::uint32_t maxCount,
                              const char* countError)
     {
-        std::size_t consumed = ParseNumbersAt(value, minCount, maxCount, countError);
+        std::size_t consumed = ParseCountedNumbers(param_, value, minCount, maxCount, countError);
         ConvertLengths(param_, defaultUnitScale_);
         return consumed;
     }

@@ -70,6 +70,33 @@ bool EndsList(char ch)
     return static_cast<signed char>(ch) <= 0x20;
 }
 
+// No number at at, or one with nothing behind it.
+[[noreturn, gnu::cold, gnu::noinline]] void FailNumber(const char* at, std::size_t length)
+{
+    if (length == 0)
+        FatalParseError("numeric param", at + SkipWhiteSpace(at));
+    FatalParseError("numeric param", at + length,
+                    "the text ends right behind this number: a number without a unit mark needs the line end "
+                    "or another byte behind it");
+}
+
+// Why a name failed, and where: kept out of the scan, which runs on every parameter.
+[[noreturn, gnu::cold, gnu::noinline]] void FailParamName(const char* at, std::size_t begin, std::size_t length,
+                                                          std::size_t room)
+{
+    if (length == 0 && at[begin] == ':')
+        FatalParseError("parameter name", at + begin, "a colon without a name in front of it");
+    if (length == 0)
+        FatalParseError("parameter name", at,
+                        "only white space follows: a record line needs a parameter behind its keyword, "
+                        "and a number that ends a line must be followed directly by the line end");
+    if (length == room)
+        FatalParseError("parameter name", at + begin, "a parameter name holds at most 127 bytes");
+    FatalParseError("parameter name", at + begin,
+                    "no colon follows: a parameter is a name, a colon and a value, and a value "
+                    "with blanks needs double quotes");
+}
+
 } // namespace
 
 // name := white space* 1..127 bytes but ':' then ':' then white space*
@@ -79,18 +106,8 @@ std::size_t ParamValue::ParseParamName(const char* at)
     std::size_t begin = SkipWhiteSpace(at);
     std::size_t length = RunLength(at + begin, sizeof name, [](int c) { return c == ':'; });
     std::size_t colon = begin + length;
-    if (length == 0 && at[begin] == ':')
-        FatalParseError("parameter name", at + begin, "a colon without a name in front of it");
-    if (length == 0)
-        FatalParseError("parameter name", at,
-                        "only white space follows: a record line needs a parameter behind its keyword, "
-                        "and a number that ends a line must be followed directly by the line end");
-    if (length == sizeof name)
-        FatalParseError("parameter name", at + begin, "a parameter name holds at most 127 bytes");
-    if (at[colon] != ':')
-        FatalParseError("parameter name", at + begin,
-                        "no colon follows: a parameter is a name, a colon and a value, and a value "
-                        "with blanks needs double quotes");
+    if (length == 0 || length == sizeof name || at[colon] != ':')
+        FailParamName(at, begin, length, sizeof name);
     Store(name, at + begin, length);
     std::size_t end = colon + 1;
     return end + SkipWhiteSpace(at + end);
@@ -115,10 +132,9 @@ std::size_t ParamValue::ParseTextValue(const char* at)
     }
     std::size_t begin = SkipWhiteSpace(at);
     std::size_t length = RunLength(at + begin, sizeof text, [](int c) { return IsWhiteSpace(c); });
-    if (length == 0)
-        FatalParseError("text parameter", at + begin, "the value is missing before the line end");
-    if (length == sizeof text)
-        FatalParseError("text parameter", at + begin, "a text value holds at most 255 bytes");
+    if (length == 0 || length == sizeof text)
+        FatalParseError("text parameter", at + begin,
+                        length == 0 ? "the value is missing before the line end" : "a text value holds at most 255 bytes");
     Store(text, at + begin, length);
     std::size_t end = begin + length;
     return end + SkipWhiteSpace(at + end);
@@ -132,12 +148,8 @@ std::size_t ParamValue::ParseNumbers(const char* at)
     for (std::size_t i = 0;;) {
         unitMarks[i] = UnitMark::None;
         std::size_t length = ScanNumber(at + pos, values[i]);
-        if (length == 0)
-            FatalParseError("numeric param", at + pos + SkipWhiteSpace(at + pos));
-        if (at[pos + length] == '\0')
-            FatalParseError("numeric param", at + pos + length,
-                            "the text ends right behind this number: a number without a unit mark "
-                            "needs the line end or another byte behind it");
+        if (length == 0 || at[pos + length] == '\0')
+            FailNumber(at + pos, length);
         pos += length + 1;
         char ch = TakeUnitMark(at, pos, at[pos - 1], unitMarks[i]);
         if (EndsList(ch)) {

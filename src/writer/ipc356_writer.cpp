@@ -22,26 +22,36 @@ public:
     {
         std::size_t textLength = std::strlen(text);
         Literal(std::string_view(text, textLength));
-        if (textLength > width)
+        if (textLength > width) {
             wide_ |= 1u << static_cast<unsigned>(field);
+            beyondColumns_ += textLength - width;
+        }
         for (; textLength < width; ++textLength)
             out_[length_++] = ' ';
     }
-    void Number(double value, int width, RecordField field, bool alwaysSigned = false)
+    void Number(double value, int width, bool alwaysSigned = false)
     {
-        std::size_t written = FormatWholeNumber(out_ + length_, value, width, alwaysSigned);
-        if (written > static_cast<std::size_t>(width))
-            wide_ |= 1u << static_cast<unsigned>(field);
-        length_ += written;
+        length_ += FormatWholeNumber(out_ + length_, value, width, alwaysSigned);
     }
     std::size_t Length() const { return length_; }
-    unsigned WideFields() const { return wide_; }
+    // The text fields wider than their columns, and the bytes they take beyond them.
+    unsigned WideTexts() const { return wide_; }
+    std::size_t BeyondColumns() const { return beyondColumns_; }
 
 private:
     char* out_;
     std::size_t length_ = 0;
     unsigned wide_ = 0;
+    std::size_t beyondColumns_ = 0;
 };
+
+// A record whose every field keeps to its columns, line feed included.
+constexpr std::size_t kRecordLength = 75;
+
+unsigned Bit(RecordField field)
+{
+    return 1u << static_cast<unsigned>(field);
+}
 
 // Columns of the texts, which kMaxTestRecord counts at the longest texts instead.
 constexpr std::size_t kNetColumn = 14;
@@ -56,11 +66,30 @@ double ToThousandths(double millimetres)
     return millimetres * 1000.0;
 }
 
+// The number fields of a record that came out longer than kRecordLength, found
+// by formatting each again: only for the few records that need it.
+unsigned WideNumbers(const PadRecord& pad)
+{
+    char scratch[kMaxNumberField];
+    auto wide = [&](double value, int width, bool alwaysSigned) {
+        return FormatWholeNumber(scratch, value, width, alwaysSigned) > static_cast<std::size_t>(width);
+    };
+    unsigned fields = 0;
+    if (pad.kind == PadKind::Through && wide(ToThousandths(pad.holeDiameter), 4, false))
+        fields |= Bit(RecordField::Hole);
+    if (wide(ToThousandths(pad.centerX), 7, true) || wide(ToThousandths(pad.centerY), 7, true))
+        fields |= Bit(RecordField::Coordinate);
+    if (wide(ToThousandths(pad.sizeX), 4, false) || wide(ToThousandths(pad.sizeY), 4, false))
+        fields |= Bit(RecordField::Size);
+    if (wide(pad.rotation, 3, false))
+        fields |= Bit(RecordField::Rotation);
+    return fields;
+}
+
 void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view record)
 {
-    for (std::size_t field = 0; field < kRecordFields; ++field) {
-        if ((wideFields & (1u << field)) == 0)
-            continue;
+    for (; wideFields != 0; wideFields &= wideFields - 1) {
+        auto field = static_cast<std::size_t>(__builtin_ctz(wideFields));
         if (wide.records[field]++ == 0) {
             std::memcpy(wide.first[field], record.data(), record.size());
             wide.firstLength[field] = record.size();
@@ -92,7 +121,7 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFiel
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (through) {
         record.Literal(" D");
-        record.Number(ToThousandths(pad.holeDiameter), 4, RecordField::Hole);
+        record.Number(ToThousandths(pad.holeDiameter), 4);
         record.Literal("PA00");
     } else {
         char access[] = "      PA00"; // no longer than " D", a number and "PA00"
@@ -103,17 +132,19 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFiel
 
     // Centre, size and rotation
     record.Literal("X");
-    record.Number(ToThousandths(pad.centerX), 7, RecordField::Coordinate, true);
+    record.Number(ToThousandths(pad.centerX), 7, true);
     record.Literal("Y");
-    record.Number(ToThousandths(pad.centerY), 7, RecordField::Coordinate, true);
+    record.Number(ToThousandths(pad.centerY), 7, true);
     record.Literal("X");
-    record.Number(ToThousandths(pad.sizeX), 4, RecordField::Size);
+    record.Number(ToThousandths(pad.sizeX), 4);
     record.Literal("Y");
-    record.Number(ToThousandths(pad.sizeY), 4, RecordField::Size);
+    record.Number(ToThousandths(pad.sizeY), 4);
     record.Literal("R");
-    record.Number(pad.rotation, 3, RecordField::Rotation);
+    record.Number(pad.rotation, 3);
     record.Literal(" S0\n");
-    wideFields = record.WideFields();
+    wideFields = record.WideTexts();
+    if (record.Length() != kRecordLength + record.BeyondColumns())
+        wideFields |= WideNumbers(pad);
     return record.Length();
 }
 
