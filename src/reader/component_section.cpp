@@ -6,6 +6,7 @@
 #include "reader/near_miss.hpp"
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
+#include "reader/pin_nets.hpp"
 #include "reader/recorded_pad_type.hpp"
 #include "reader/unit_conversion.hpp"
 #include "reader/white_space.hpp"
@@ -64,71 +65,6 @@ void ApplyPadType(PadRecord& pad, const char* type, const char* value)
         pad.kind = PadKind::Through;
 }
 
-// Hashes a text of known length held in a field, a whole word at a time: the
-// field has room for every word read, and the bytes behind the text are masked off.
-template <std::size_t Size>
-std::uint64_t HashField(const char (&field)[Size], std::size_t length)
-{
-    static_assert(Size % 8 == 0);
-    std::uint64_t hash = length;
-    for (std::size_t i = 0; i < length; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, field + i, 8);
-        if (length - i < 8)
-            word &= (std::uint64_t{1} << (8 * (length - i))) - 1;
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 29;
-    }
-    return hash;
-}
-
-// The pins of the open component, each with the first record inserted for it,
-// to find a pin given two nets. Fixed in size and never cleared: a generation
-// tells this component's entries from those of earlier ones. Components with
-// more pins than it holds are checked up to its fill.
-class ComponentPins {
-public:
-    void Clear()
-    {
-        ++generation_;
-        used_ = 0;
-    }
-    struct Earlier {
-        bool found = false;
-        std::uint64_t insertion = 0; // the record's place in the order of insertion
-        std::uint64_t line = 0;
-    };
-    // The earlier pad of this pin, or, for a new pin, nothing: it is kept.
-    Earlier Find(std::uint64_t pinHash, std::uint64_t insertion, std::uint64_t line)
-    {
-        if (used_ == kMaxUsed)
-            return {};
-        for (std::size_t i = pinHash % kSlots;; i = (i + 1) % kSlots) {
-            Entry& entry = entries_[i];
-            if (entry.generation != generation_) {
-                entry = {pinHash, insertion, line, generation_};
-                ++used_;
-                return {};
-            }
-            if (entry.pinHash == pinHash)
-                return {true, entry.insertion, entry.line};
-        }
-    }
-
-private:
-    static constexpr std::size_t kSlots = 2048;
-    static constexpr std::size_t kMaxUsed = kSlots * 3 / 4;
-    struct Entry {
-        std::uint64_t pinHash;
-        std::uint64_t insertion;
-        std::uint64_t line;
-        std::uint64_t generation;
-    };
-    Entry entries_[kSlots] = {};
-    std::uint64_t generation_ = 1;
-    std::size_t used_ = 0;
-};
-
 constexpr std::string_view kPadParameters[] = {"Layer", "Type", "Center", "Rotation", "Size", "Hole", "Pin", "Signal"};
 
 class ComponentReader {
@@ -177,7 +113,8 @@ private:
                        [this](const char* value) { return ComponentParameter(value); });
         if (ComponentOpen()) {
             ++counts_.components;
-            pins_.Clear();
+            if (diagnostics_)
+                pinNets_.OpenComponent(pad_.reference, referenceLength_, reader_.lineNumber, pads_);
             return;
         }
         // Its pads are passed over; how many would have been recorded is known at its end.
@@ -191,7 +128,7 @@ private:
     {
         if (NameIs(param_, "P1")) {
             std::size_t consumed = param_.ParseTextValue(value);
-            CopyText(pad_.reference, param_.text, value);
+            referenceLength_ = CopyText(pad_.reference, param_.text, value);
             padIndex_ = 0;
             return consumed;
         }
@@ -293,18 +230,9 @@ private:
         }
         if (rotationInTurns_ && diagnostics_->Count(Warning::RotationInTurns))
             WarnRotationInTurns();
-        // A pad without a net connects nothing, so it cannot contradict another.
-        if (netLength_ == 0)
-            return;
-        // Most pins come once: the nets are compared only for a pin seen before.
-        std::uint64_t insertion = pads_.Size() - 1;
-        ComponentPins::Earlier earlier = pins_.Find(HashField(pad_.pin, pinLength), insertion, reader_.lineNumber);
-        if (!earlier.found)
-            return;
-        PadSet::PinAndNet before = pads_.InsertedPinAndNet(earlier.insertion);
-        if (before.pin != std::string_view(pad_.pin, pinLength) || before.net == std::string_view(pad_.net, netLength_))
-            return;
-        if (diagnostics_->Count(Warning::PinOnTwoNets)) {
+        PinNets::Conflict conflict =
+            pinNets_.Recorded(pad_.pin, pinLength, {pad_.net, netLength_}, reader_.lineNumber, pads_);
+        if (conflict.found && diagnostics_->Count(Warning::PinOnTwoNets)) {
             DiagnosticText text;
             text << "pin ";
             text.Escaped(pad_.reference) << "-";
@@ -312,7 +240,11 @@ private:
             text << " is on net ";
             text.Quoted(pad_.net);
             text << " here and on net ";
-            text.Quoted(before.net) << " at line " << earlier.line;
+            text.Quoted(conflict.otherNet);
+            if (conflict.otherComponent)
+                text << " in the component of the same reference at line " << conflict.otherLine;
+            else
+                text << " at line " << conflict.otherLine;
             diagnostics_->Warn(Locate(reader_, netAt_ ? netAt_ : line), text.View());
         }
     }
@@ -492,7 +424,8 @@ private:
     const char* netAt_ = nullptr;
     const char* misspeltP1_ = nullptr;
     UnreadComponent unread_;
-    ComponentPins pins_;
+    std::size_t referenceLength_ = 0;
+    PinNets pinNets_;
     ComponentCounts counts_;
 };
 
