@@ -70,9 +70,10 @@ bool EndsList(char ch)
     return static_cast<signed char>(ch) <= 0x20;
 }
 
-// No number at at, or one with nothing behind it.
-[[noreturn, gnu::cold, gnu::noinline]] void FailNumber(const char* at, std::size_t length)
+// No number at at + pos, or one with nothing behind it.
+[[noreturn, gnu::cold, gnu::noinline]] void FailNumber(const char* at, std::size_t pos, std::size_t length)
 {
+    at += pos;
     if (length == 0)
         FatalParseError("numeric param", at + SkipWhiteSpace(at));
     FatalParseError("numeric param", at + length,
@@ -149,7 +150,7 @@ std::size_t ParamValue::ParseNumbers(const char* at)
         unitMarks[i] = UnitMark::None;
         std::size_t length = ScanNumber(at + pos, values[i]);
         if (length == 0 || at[pos + length] == '\0')
-            FailNumber(at + pos, length);
+            FailNumber(at, pos, length);
         pos += length + 1;
         char ch = TakeUnitMark(at, pos, at[pos - 1], unitMarks[i]);
         if (EndsList(ch)) {
