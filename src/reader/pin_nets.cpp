@@ -24,21 +24,30 @@ void PinNets::OpenComponent(const char (&reference)[kPinFieldSize], std::size_t 
     ++generation_;
     pinsUsed_ = 0;
     first_ = nullptr;
-    if (referencesUsed_ == kMaxReferences)
+    // A component without records is never looked up: it can contradict nothing.
+    pending_ = referencesUsed_ < kMaxReferences;
+    if (!pending_)
         return;
     if (!references_.Data())
         references_ = PageMapping(kReferences * sizeof(Reference));
+    pendingHash_ = HashPinField(reference, referenceLength);
+    pendingLine_ = line;
+    pendingFirst_ = pads.Size();
+}
+
+void PinNets::LookUpReference(const PadSet& pads)
+{
+    pending_ = false;
     auto* table = static_cast<Reference*>(references_.Data());
-    std::uint64_t hash = HashPinField(reference, referenceLength);
-    for (std::size_t i = hash % kReferences;; i = (i + 1) % kReferences) {
+    for (std::size_t i = pendingHash_ % kReferences;; i = (i + 1) % kReferences) {
         Reference& entry = table[i];
         if (entry.hash == 0) {
-            entry = {hash, line, pads.Size(), pads.Size()};
+            entry = {pendingHash_, pendingLine_, pendingFirst_, pendingFirst_};
             ++referencesUsed_;
             first_ = &entry;
             return;
         }
-        if (entry.hash != hash)
+        if (entry.hash != pendingHash_)
             continue;
         // A reference seen before: this component starts with the pins of the first that had it.
         for (std::uint64_t insertion = entry.firstInsertion; insertion < entry.endInsertion; ++insertion) {

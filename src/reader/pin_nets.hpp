@@ -36,7 +36,8 @@ inline std::uint64_t HashPinField(const char (&field)[kPinFieldSize], std::size_
 // reference an earlier component had starts with that component's pins.
 //
 // Fixed in size: a component's pins beyond 1536, and references beyond 24,576,
-// go unchecked. The references' table is mapped at the first component.
+// go unchecked. The references' table is mapped at the first component; only
+// components with records enter it.
 class PinNets {
 public:
     struct Conflict {
@@ -72,6 +73,9 @@ private:
     static constexpr std::size_t kReferences = std::size_t{1} << 15;
     static constexpr std::size_t kMaxReferences = kReferences * 3 / 4;
 
+    // At the open component's first record: registers its reference, or, when an
+    // earlier component had it, starts with that component's pins.
+    void LookUpReference(const PadSet& pads);
     // The entry of this pin, or a new one for it; nullptr when the table is full.
     Pin* FindPin(std::uint64_t hash, std::uint64_t insertion, std::uint64_t line, bool otherComponent, bool& isNew);
 
@@ -81,11 +85,17 @@ private:
     PageMapping references_;
     std::size_t referencesUsed_ = 0;
     Reference* first_ = nullptr; // the open component's entry when it is the first of its reference
+    bool pending_ = false;       // the open component's reference is still to be looked up
+    std::uint64_t pendingHash_ = 0;
+    std::uint64_t pendingLine_ = 0;
+    std::uint64_t pendingFirst_ = 0;
 };
 
 inline PinNets::Conflict PinNets::Recorded(const char (&pin)[kPinFieldSize], std::size_t pinLength, std::string_view net,
                                     std::uint64_t line, const PadSet& pads)
 {
+    if (pending_)
+        LookUpReference(pads);
     std::uint64_t insertion = pads.Size() - 1;
     // A pad without a net connects nothing, so it cannot contradict another.
     if (net.empty())
