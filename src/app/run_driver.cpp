@@ -1,6 +1,7 @@
 // The run sequence and every message it prints.
 #include "app/run_driver.hpp"
 
+#include "app/command_line.hpp"
 #include "app/output_path.hpp"
 #include "app/run_report.hpp"
 #include "pads/pad_set.hpp"
@@ -9,16 +10,28 @@
 #include "reader/parse_error.hpp"
 #include "writer/ipc356_writer.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <set>
 
 namespace {
 
 constexpr std::string_view kBanner = "circad2ipc (c) the circad2ipc developers - " __DATE__
                                      " - IPC356 export for CirCAD\n";
+
+// "circad2ipc: PATH: " in front of the outcome's line, as in the conventional form.
+void PrintFailure(Console& errors, std::string_view input, std::string_view outcome)
+{
+    errors.Print("circad2ipc: ");
+    errors.Print(input);
+    errors.Print(": ");
+    errors.Print(outcome);
+}
 
 void PrintQuoted(Console& console, std::string_view before, std::string_view path)
 {
@@ -57,22 +70,31 @@ void PrintBoardFailure(Console& console, const BoardReading& reading, std::strin
     }
 }
 
-// From the path on the command line to the netlist beside it. Every diagnostic
-// is written before the run's last line on the console.
-int ConvertFile(std::string_view argument, Console& console, Console& errors, FileSystem& files)
+// How one file is converted and what is told about it.
+struct Conversion {
+    std::string_view input;                 // the path as given
+    bool fromStandardInput = false;         // "-" in the conventional form
+    std::optional<std::string_view> output; // -o; "-" is standard output
+    bool checkOnly = false;
+};
+
+enum class Outcome { Converted, Failed, MalformedParameter, OutOfMemory };
+
+// From the path on the command line to the netlist. The outcome's one line
+// goes to console; every diagnostic goes to errors, before that line.
+Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagnostics, FileSystem& files)
 {
     std::string path;
-    path.reserve(argument.size() + 4); // the output path needs at most four bytes more
-    path = argument;
+    path.reserve(job.input.size() + 4); // the output path needs at most four bytes more
+    path = job.input;
 
     errno = 0;
-    std::optional<TextInput> input = files.OpenInput(path.c_str());
+    std::optional<TextInput> input = job.fromStandardInput ? files.OpenStandardInput() : files.OpenInput(path.c_str());
     if (!input) {
-        ReportFileError(errors, "cannot open", argument, errno);
-        PrintQuoted(console, "Cannot open ", argument);
-        return kExitRunEnded;
+        ReportFileError(diagnostics.Errors(), "cannot open", job.input, errno);
+        PrintQuoted(console, "Cannot open ", job.input);
+        return Outcome::Failed;
     }
-    Diagnostics diagnostics(errors, argument);
     // The line buffer is too large for a stack frame worth keeping small.
     auto reader = std::make_unique<InputReader>(*input);
     reader->diagnostics = &diagnostics;
@@ -86,13 +108,13 @@ int ConvertFile(std::string_view argument, Console& console, Console& errors, Fi
         console.Print("Error: ");
         console.Print(error.what());
         console.Print("\n");
-        return kExitParseError;
+        return Outcome::MalformedParameter;
     }
     if (reading.failure != BoardFailure::None) {
         ReportBoardFailure(diagnostics, *reader, reading);
         diagnostics.NoteUnshown();
-        PrintBoardFailure(console, reading, argument);
-        return kExitRunEnded;
+        PrintBoardFailure(console, reading, job.input);
+        return Outcome::Failed;
     }
     reader.reset();
     input.reset();
@@ -100,29 +122,120 @@ int ConvertFile(std::string_view argument, Console& console, Console& errors, Fi
         ReportNoRecord(diagnostics, reading.counts);
 
     DeriveOutputPath(path);
+    const bool toStandardOutput = job.output == "-";
+    if (job.output && !toStandardOutput)
+        path = *job.output;
+    // Written to standard output, the netlist carries the name it would have had.
     std::string_view fileName = OutputFileName(path);
     std::u32string titleName = DecodeFileNameChars(fileName);
     pads.Sort();
     auto wideFields = std::make_unique<WideFieldReport>();
-    std::optional<TextOutput> output = files.CreateOutput(path.c_str());
+    std::optional<TextOutput> output = job.checkOnly       ? TextOutput::ToNowhere()
+                                       : toStandardOutput ? files.CreateStandardOutput()
+                                                          : files.CreateOutput(path.c_str());
     if (!output) {
         diagnostics.NoteUnshown();
         PrintQuoted(console, "Cannot create ", path);
-        return kExitRunEnded;
+        return Outcome::Failed;
     }
     // Nothing from here on takes memory, so a failure can only be a write's.
     WriteIpc356(*output, titleName, pads, *wideFields);
-    if (!files.FinishOutput(*output)) {
+    if (!job.checkOnly && !files.FinishOutput(*output)) {
         diagnostics.NoteUnshown();
-        PrintQuoted(console, "Cannot write ", path);
-        return kExitRunEnded;
+        PrintQuoted(console, "Cannot write ", toStandardOutput ? std::string_view("-") : std::string_view(path));
+        return Outcome::Failed;
     }
     ReportWideFields(diagnostics, *wideFields);
     diagnostics.NoteUnshown();
     ReportSummary(diagnostics, reading.counts, pads);
     console.Print(fileName);
     console.Print(" created successfully\n");
-    return kExitRunEnded;
+    return Outcome::Converted;
+}
+
+Outcome ConvertFileWithin(const Conversion& job, Console& console, Diagnostics& diagnostics, FileSystem& files)
+{
+    try {
+        return ConvertFile(job, console, diagnostics, files);
+    } catch (const std::bad_alloc&) {
+        console.Print("Not enough memory\n");
+        return Outcome::OutOfMemory;
+    }
+}
+
+// The one-argument form, as existing scripts know it: banner and outcome on
+// standard output, and 1 for every run-level outcome, success included.
+int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSystem& files)
+{
+    console.Print(kBanner);
+    if (line.inputs.size() != 1) {
+        console.Print("program requires a CirCAD - PCB filename parameter\n");
+        return kExitRunEnded;
+    }
+    Diagnostics diagnostics(errors, line.inputs[0]);
+    Conversion job;
+    job.input = line.inputs[0];
+    switch (ConvertFileWithin(job, console, diagnostics, files)) {
+    case Outcome::MalformedParameter:
+        return kExitParseError;
+    case Outcome::OutOfMemory:
+        return kExitOutOfMemory;
+    default:
+        return kExitRunEnded;
+    }
+}
+
+// Options and files: each file on its own, quiet on success, every failure on
+// standard error as "circad2ipc: PATH: MESSAGE", 0 when all converted.
+int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
+{
+    int status = kExitSuccess;
+    auto fail = [&](int failure) { status = std::max(status, failure); };
+    std::set<std::string> outputs; // the netlists of this call, so none is written twice
+    std::string outcome;
+    for (std::string_view input : line.inputs) {
+        Conversion job;
+        job.input = input;
+        job.fromStandardInput = input == "-";
+        job.output = line.output;
+        job.checkOnly = line.checkOnly;
+        if (!job.checkOnly && job.output != "-") {
+            std::string output(job.output ? *job.output : input);
+            if (!job.output)
+                DeriveOutputPath(output);
+            output = std::filesystem::path(output).lexically_normal().string();
+            if (!outputs.insert(output).second) {
+                PrintFailure(errors, input,
+                             "Not converted: an earlier file of this call writes \"" + output + "\"\n");
+                fail(kExitRunEnded);
+                continue;
+            }
+        }
+        Diagnostics diagnostics(errors, input);
+        if (line.verbosity == CommandLine::Verbosity::Quiet)
+            diagnostics.HideWarnings();
+        if (line.verbosity == CommandLine::Verbosity::Verbose)
+            diagnostics.ShowSummaryAlways();
+        outcome.clear();
+        Console outcomeLine(outcome);
+        switch (ConvertFileWithin(job, outcomeLine, diagnostics, files)) {
+        case Outcome::Converted:
+            break;
+        case Outcome::Failed:
+            PrintFailure(errors, input, outcome);
+            fail(kExitRunEnded);
+            break;
+        case Outcome::MalformedParameter:
+            PrintFailure(errors, input, outcome);
+            fail(kExitParseError);
+            break;
+        case Outcome::OutOfMemory:
+            PrintFailure(errors, input, outcome);
+            fail(kExitOutOfMemory);
+            break;
+        }
+    }
+    return status;
 }
 
 } // namespace
@@ -135,17 +248,26 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
 
 int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files)
 {
-    console.Print(kBanner);
-    if (args.size() != 2) {
-        console.Print("program requires a CirCAD - PCB filename parameter\n");
-        return kExitRunEnded;
+    CommandLine line = ParseCommandLine(args);
+    switch (line.form) {
+    case CommandLine::Form::Legacy:
+        return RunLegacy(line, console, errors, files);
+    case CommandLine::Form::Help:
+        console.Print(kHelpText);
+        return kExitSuccess;
+    case CommandLine::Form::Version:
+        console.Print(kVersionText);
+        return kExitSuccess;
+    case CommandLine::Form::UsageError:
+        errors.Print("circad2ipc: ");
+        errors.Print(line.usageError);
+        errors.Print("\n");
+        errors.Print(kUsageText);
+        return kExitUsage;
+    case CommandLine::Form::Conventional:
+        break;
     }
-    try {
-        return ConvertFile(args[1], console, errors, files);
-    } catch (const std::bad_alloc&) {
-        console.Print("Not enough memory\n");
-        return kExitOutOfMemory;
-    }
+    return RunConventional(line, errors, files);
 }
 
 int ConvertBytes(std::string_view input, std::string_view outputFileName, Console& console,

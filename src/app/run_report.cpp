@@ -145,7 +145,7 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide)
 
 void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads)
 {
-    if (!diagnostics.Errors().IsTerminal())
+    if (!diagnostics.ShowsSummary())
         return;
     // The nets are counted only here, on the sorted set: most runs do not print this.
     std::uint64_t nets = 0;

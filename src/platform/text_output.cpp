@@ -16,6 +16,11 @@ TextOutput TextOutput::ToDescriptor()
     return TextOutput(nullptr, std::make_unique_for_overwrite<char[]>(kBlockSize));
 }
 
+TextOutput TextOutput::ToNowhere()
+{
+    return TextOutput(nullptr, std::make_unique_for_overwrite<char[]>(kBlockSize));
+}
+
 TextOutput TextOutput::ToBytes(std::string& sink)
 {
     return TextOutput(&sink, std::make_unique_for_overwrite<char[]>(kBlockSize));
@@ -51,7 +56,7 @@ void TextOutput::Flush()
 {
     if (sink_) {
         sink_->append(block_.get(), used_);
-    } else if (!failed_) {
+    } else if (fd_ >= 0 && !failed_) {
         const char* from = block_.get();
         std::size_t left = used_;
         while (left > 0) {

@@ -17,6 +17,8 @@ public:
     void AttachDescriptor(int fd) { fd_ = fd; }
     // Collects the stored bytes in memory instead.
     static TextOutput ToBytes(std::string& sink);
+    // Drops every byte: a run that only checks its input.
+    static TextOutput ToNowhere();
 
     TextOutput(TextOutput&&) noexcept = default;
     TextOutput& operator=(TextOutput&&) = delete;
@@ -38,7 +40,7 @@ private:
     TextOutput(std::string* sink, std::unique_ptr<char[]> block);
     void Flush();
 
-    int fd_ = -1; // none for bytes in memory
+    int fd_ = -1; // none for bytes in memory or dropped
     std::string* sink_ = nullptr;
     bool failed_ = false;
     std::unique_ptr<char[]> block_;

@@ -37,7 +37,7 @@ std::size_t PrintGutter(Console& console, std::uint64_t line)
 
 bool Diagnostics::Count(Warning kind)
 {
-    return ++counts_[static_cast<std::size_t>(kind)] <= kShownPerKind;
+    return ++counts_[static_cast<std::size_t>(kind)] <= kShownPerKind && !hideWarnings_;
 }
 
 std::uint64_t Diagnostics::WarningCount() const
@@ -65,6 +65,8 @@ void Diagnostics::Note(const SourceLocation& at, std::string_view message)
 
 void Diagnostics::NoteUnshown()
 {
+    if (hideWarnings_)
+        return;
     for (std::size_t kind = 0; kind < kWarningKinds; ++kind) {
         if (counts_[kind] <= kShownPerKind)
             continue;

@@ -31,6 +31,12 @@ public:
     // path is the data file's path as given, which every diagnostic begins with.
     Diagnostics(Console& errors, std::string_view path) : errors_(errors), path_(path) {}
 
+    // -q: warnings are counted but none is shown, nor the note on those not shown.
+    void HideWarnings() { hideWarnings_ = true; }
+    // -v: the summary line is shown also where standard error is not a terminal.
+    void ShowSummaryAlways() { showSummaryAlways_ = true; }
+    bool ShowsSummary() const { return showSummaryAlways_ || errors_.IsTerminal(); }
+
     // Counts a warning of this kind; true while it is among the first
     // kShownPerKind, so the caller builds and shows it only then.
     bool Count(Warning kind);
@@ -56,4 +62,6 @@ private:
     Console& errors_;
     std::string_view path_;
     std::uint64_t counts_[kWarningKinds] = {};
+    bool hideWarnings_ = false;
+    bool showSummaryAlways_ = false;
 };

@@ -3,7 +3,8 @@
 // A case folder holds:
 //   input/   copied into a fresh folder, where the converter runs
 //   args     its arguments, one per line (optional; default board.pcb; empty: none)
-//   stdout   the expected standard output behind the banner line
+//   stdout   the expected standard output behind the banner line (with two
+//            arguments or more, which print no banner: all of it)
 //   stderr   the expected standard error, exactly (optional; without it, none)
 //   status   the expected exit status
 //   output/  the files the run must leave beside the input files, byte for byte;
@@ -78,7 +79,10 @@ TEST(EndToEnd, Case)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), args);
 
-        e2e::ExpectRun(run, expectedStdout, expectedStatus, expectedStderr);
+        if (args.size() >= 2)
+            e2e::ExpectRunWithoutBanner(run, expectedStdout, expectedStatus, expectedStderr);
+        else
+            e2e::ExpectRun(run, expectedStdout, expectedStatus, expectedStderr);
         EXPECT_EQ(e2e::Snapshot(folder.Path()), expectedFolder);
     }
 }

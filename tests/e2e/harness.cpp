@@ -216,4 +216,12 @@ void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expe
     EXPECT_EQ(run.exitStatus, expectedStatus);
 }
 
+void ExpectRunWithoutBanner(const RunResult& run, const std::string& expectedStdout, int expectedStatus,
+                            const std::string& expectedStderr)
+{
+    EXPECT_EQ(run.standardOutput, expectedStdout);
+    EXPECT_EQ(run.standardError, expectedStderr);
+    EXPECT_EQ(run.exitStatus, expectedStatus);
+}
+
 } // namespace e2e

@@ -74,5 +74,8 @@ std::pair<std::string, std::string> SplitBanner(const std::string& standardOutpu
 // exit status. Reports through GoogleTest.
 void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expectedStatus,
                const std::string& expectedStderr = "");
+// The same for the form with options or several files, which prints no banner.
+void ExpectRunWithoutBanner(const RunResult& run, const std::string& expectedStdout, int expectedStatus,
+                            const std::string& expectedStderr = "");
 
 } // namespace e2e

@@ -1,0 +1,148 @@
+// End-to-end runs of the form with options or several files: statuses, standard streams, outputs.
+#include "e2e/harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
+                           "Component:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: GND\nEndComp::\n";
+// A malformed parameter on line 5.
+const std::string kBadBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
+                              "Component:: P1: U1\nPad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\nEndComp::\n";
+const std::string kBadBoardDiagnostics =
+    "bad.pcb:5:25: error: mili-meters\n"
+    "    5 | Pad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\n"
+    "      |                         ^\n"
+    "bad.pcb:5:25: note: the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), written "
+    "right behind the number; a number without a mark is in the default unit\n"
+    "circad2ipc: bad.pcb: Error: mili-meters\n";
+
+// Its pad has no Pin, so its record carries a generated pin name, wider than its columns: a warning.
+const std::string kBoardWithoutPin = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
+                                     "Component:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm Signal: GND\nEndComp::\n";
+
+// What the one-argument form writes for board under this output file name.
+std::string LegacyNetlist(const std::string& outputName, const std::string& board = kBoard)
+{
+    e2e::ScratchFolder folder;
+    std::string input = outputName.substr(0, outputName.size() - 4) + ".pcb";
+    folder.WriteFile(input, board);
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {input});
+    EXPECT_EQ(run.exitStatus, 1);
+    return e2e::ReadBytes(folder.Path() / outputName);
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> input; // files in the folder before the run
+    std::string standardInput;                // empty: none
+    std::string expectedStdout;
+    std::string expectedStderr;
+    int expectedStatus;
+    std::map<std::string, std::string> added; // files the run must add, by name
+};
+
+TEST(ConventionalForm, Cases)
+{
+    const std::string boardNetlist = LegacyNetlist("board.ipc");
+    const std::string xNetlist = LegacyNetlist("x.ipc");
+    const std::string usage = "Usage: circad2ipc [OPTIONS] [--] FILE...\n       circad2ipc FILE\n"
+                              "Try 'circad2ipc --help' for more.\n";
+    const Case cases[] = {
+        {"-- ends the options: one file, silent, status 0",
+         {"--", "board.pcb"}, {{"board.pcb", kBoard}}, "", "", "", 0, {{"board.ipc", boardNetlist}}},
+        {"a file beginning with - after --",
+         {"--", "-x.pcb"}, {{"-x.pcb", kBoard}}, "", "", "", 0, {{"-x.ipc", LegacyNetlist("-x.ipc")}}},
+        {"-o names the output and its title",
+         {"-o", "x.ipc", "board.pcb"}, {{"board.pcb", kBoard}}, "", "", "", 0, {{"x.ipc", xNetlist}}},
+        {"--output= in front of the file",
+         {"--output=x.ipc", "board.pcb"}, {{"board.pcb", kBoard}}, "", "", "", 0, {{"x.ipc", xNetlist}}},
+        {"-o - writes the netlist to standard output under the name it would have had",
+         {"-o", "-", "board.pcb"}, {{"board.pcb", kBoard}}, "", boardNetlist, "", 0, {}},
+        {"- reads standard input",
+         {"-", "-o", "board.ipc"}, {}, kBoard, "", "", 0, {{"board.ipc", boardNetlist}}},
+        {"- in, - out",
+         {"-o", "-", "-"}, {}, kBoard, LegacyNetlist("-.ipc"), "", 0, {}},
+        {"several files: a failure in the middle stops none of the rest; its status counts",
+         {"a.pcb", "bad.pcb", "c.pcb"}, {{"a.pcb", kBoard}, {"bad.pcb", kBadBoard}, {"c.pcb", kBoard}}, "", "",
+         kBadBoardDiagnostics, 2, {{"a.ipc", LegacyNetlist("a.ipc")}, {"c.ipc", LegacyNetlist("c.ipc")}}},
+        {"the most serious failure gives the status, whatever the order",
+         {"bad.pcb", "missing.pcb"}, {{"bad.pcb", kBadBoard}}, "", "",
+         kBadBoardDiagnostics + "circad2ipc: cannot open \"missing.pcb\": No such file or directory\n"
+                                "circad2ipc: missing.pcb: Cannot open \"missing.pcb\"\n",
+         2, {}},
+        {"two inputs with one output: the second is refused, the first stands",
+         {"Board.PCB", "Board.pcb"}, {{"Board.PCB", kBoard}, {"Board.pcb", kBadBoard}}, "", "",
+         "circad2ipc: Board.pcb: Not converted: an earlier file of this call writes \"Board.ipc\"\n", 1,
+         {{"Board.ipc", LegacyNetlist("Board.ipc")}}},
+        {"inputs that differ in case write outputs that differ in case",
+         {"A.PCB", "a.pcb"}, {{"A.PCB", kBoard}, {"a.pcb", kBoard}}, "", "", "", 0,
+         {{"A.ipc", LegacyNetlist("A.ipc")}, {"a.ipc", LegacyNetlist("a.ipc")}}},
+        {"--check writes nothing", {"-c", "board.pcb"}, {{"board.pcb", kBoard}}, "", "", "", 0, {}},
+        {"--check still fails a malformed file",
+         {"--check", "bad.pcb"}, {{"bad.pcb", kBadBoard}}, "", "", kBadBoardDiagnostics, 2, {}},
+        {"--verbose: a summary line per file, also off a terminal",
+         {"-v", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
+         "board.pcb: 1 test records (0 through-hole, 1 surface), 1 nets, 1 components\n", 0,
+         {{"board.ipc", boardNetlist}}},
+        {"--quiet: no warnings",
+         {"-q", "--", "nopin.pcb"}, {{"nopin.pcb", kBoardWithoutPin}}, "", "", "", 0,
+         {{"nopin.ipc", LegacyNetlist("nopin.ipc", kBoardWithoutPin)}}},
+        {"--version", {"--version", "board.pcb"}, {}, "", "circad2ipc 1.0.0\n", "", 0, {}},
+        {"an unknown option", {"-x", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
+         "circad2ipc: unknown option '-x'\n" + usage, 64, {}},
+        {"-o with several inputs", {"-o", "x.ipc", "a.pcb", "b.pcb"}, {}, "", "",
+         "circad2ipc: -o takes one input file only\n" + usage, 64, {}},
+        {"- without -o", {"--", "-"}, {}, kBoard, "", "circad2ipc: standard input (-) needs -o\n" + usage, 64, {}},
+        {"-o without its file name", {"board.pcb", "-o"}, {{"board.pcb", kBoard}}, "", "",
+         "circad2ipc: option '-o' needs a file name\n" + usage, 64, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::ScratchFolder folder;
+        for (const auto& [name, bytes] : c.input)
+            folder.WriteFile(name, bytes);
+        auto expectedFolder = e2e::Snapshot(folder.Path());
+        for (const auto& [name, bytes] : c.added)
+            expectedFolder[name] = bytes;
+        e2e::ScratchFolder stdinFolder;
+        e2e::RunOptions options;
+        if (!c.standardInput.empty()) {
+            stdinFolder.WriteFile("stdin", c.standardInput);
+            options.standardInput = stdinFolder.Path() / "stdin";
+        }
+
+        e2e::RunResult run = e2e::RunConverter(folder.Path(), c.args, options);
+
+        e2e::ExpectRunWithoutBanner(run, c.expectedStdout, c.expectedStatus, c.expectedStderr);
+        EXPECT_EQ(e2e::Snapshot(folder.Path()), expectedFolder);
+    }
+}
+
+// The single arguments --help and --version answer; a file of that name is
+// reached as ./--help, in the one-argument form as it always was.
+TEST(ConventionalForm, HelpVersionAndAFileNamedHelp)
+{
+    e2e::ScratchFolder folder;
+    folder.WriteFile("--help", kBoard);
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-v", "--help"}}) {
+        e2e::RunResult help = e2e::RunConverter(folder.Path(), args);
+        EXPECT_TRUE(help.standardOutput.starts_with("Usage: circad2ipc [OPTIONS] [--] FILE...\n"));
+        EXPECT_NE(help.standardOutput.find("--output"), std::string::npos);
+        EXPECT_EQ(help.exitStatus, 0);
+        EXPECT_EQ(help.standardError, "");
+    }
+    e2e::ExpectRunWithoutBanner(e2e::RunConverter(folder.Path(), {"--version"}), "circad2ipc 1.0.0\n", 0);
+    EXPECT_EQ(e2e::Snapshot(folder.Path()).size(), 1u);
+
+    e2e::ExpectRun(e2e::RunConverter(folder.Path(), {"./--help"}), "./--help.ipc created successfully\n", 1);
+    // Only the backslash separates the title's file name, so it holds the "./" too.
+    EXPECT_NE(e2e::ReadBytes(folder.Path() / "--help.ipc").find("P  TITLE Testpoint Report for ./--help.ipc\r\n"),
+              std::string::npos);
+}
+
+} // namespace
