@@ -6,7 +6,8 @@
 //            line, "999"; records in (net, reference, pin) byte order, their
 //            texts taken from the input;
 //   failure: the banner and exactly one of the defined messages; no netlist;
-//   always:  the same bytes, messages and status when converted again.
+//   always:  few diagnostics, each line of a known shape; the same bytes,
+//            messages, diagnostics and status when converted again.
 #include "app/run_driver.hpp"
 #include "platform/console.hpp"
 
@@ -89,6 +90,7 @@ int CompareBytes(std::string_view a, std::string_view b)
 struct Conversion {
     int status = 0;
     std::string console;
+    std::string diagnostics; // standard error
     std::optional<std::string> output;
 };
 
@@ -96,8 +98,25 @@ Conversion Convert(std::string_view input)
 {
     Conversion run;
     Console console(run.console);
-    run.status = ConvertBytes(input, kOutputName, console, run.output);
+    Console errors(run.diagnostics);
+    run.status = ConvertBytes(input, kOutputName, console, errors, run.output);
     return run;
+}
+
+// Diagnostics stay few whatever the input, and each line is one of theirs: a
+// diagnostic of the input file, or the excerpt and caret lines under one.
+void CheckDiagnostics(std::string_view diagnostics)
+{
+    Check(diagnostics.size() < 64 * 1024, "diagnostics beyond their caps", diagnostics.substr(0, 400));
+    for (std::size_t start = 0; start < diagnostics.size();) {
+        std::size_t end = diagnostics.find('\n', start);
+        Check(end != std::string_view::npos, "diagnostic without its line feed", diagnostics.substr(start));
+        std::string_view line = diagnostics.substr(start, end - start);
+        std::size_t bar = line.find(" | ");
+        bool excerpt = bar != std::string_view::npos && line.find_first_not_of(" 0123456789") == bar + 1;
+        Check(StartsWith(line, "board.pcb:") || excerpt, "diagnostic line of no known shape", line);
+        start = end + 1;
+    }
 }
 
 // ---- Messages ------------------------------------------------------------
@@ -379,8 +398,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message != "File format error")
         Check(BeginsLikeADataFile(input), "first line passed without Contents:", input);
 
+    CheckDiagnostics(first.diagnostics);
+
     Conversion second = Convert(input);
-    Check(second.status == first.status && second.console == first.console && second.output == first.output,
+    Check(second.status == first.status && second.console == first.console && second.output == first.output &&
+              second.diagnostics == first.diagnostics,
           "the same input converted twice differs");
     return 0;
 }

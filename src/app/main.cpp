@@ -10,5 +10,6 @@ int main(int argc, char** argv)
     // the cut-short netlist and says so; by default the signal would kill it mid-file.
     std::signal(SIGXFSZ, SIG_IGN);
     Console console(stdout);
-    return RunDriver({argv, static_cast<std::size_t>(argc)}, console);
+    Console errors(stderr);
+    return RunDriver({argv, static_cast<std::size_t>(argc)}, console, errors);
 }

@@ -14,14 +14,17 @@ inline constexpr int kExitRunEnded = 1;
 inline constexpr int kExitParseError = 2;
 inline constexpr int kExitOutOfMemory = 3;
 
-// args holds the program's name and its arguments. Prints the run's messages
-// and returns the exit status. The files are the ones on disk unless given.
-int RunDriver(std::span<const char* const> args, Console& console);
-int RunDriver(std::span<const char* const> args, Console& console, FileSystem& files);
+// args holds the program's name and its arguments. Prints the run's outcome on
+// console and its diagnostics on errors, all of them before the outcome's last
+// line, and returns the exit status. The files are the ones on disk unless given.
+int RunDriver(std::span<const char* const> args, Console& console, Console& errors);
+int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files);
 
 // The same run in memory: the input's bytes in, the netlist's bytes out (none
 // when the run fails). outputFileName, which ends in ".ipc", is the name the
 // title line and the success message carry; the input is opened by the path
-// that gives that name.
+// that gives that name. The diagnostics go to errors, or nowhere.
+int ConvertBytes(std::string_view input, std::string_view outputFileName, Console& console, Console& errors,
+                 std::optional<std::string>& output);
 int ConvertBytes(std::string_view input, std::string_view outputFileName, Console& console,
                  std::optional<std::string>& output);

@@ -145,6 +145,14 @@ void PadSet::Insert(const PadRecord& pad)
     sorted_ = false;
 }
 
+PadSet::PinAndNet PadSet::InsertedPinAndNet(std::size_t insertion) const
+{
+    assert(!sorted_ && insertion < count_);
+    const unsigned char* packed = Packed(Order()[insertion].place);
+    const char* pin = reinterpret_cast<const char*>(packed + kTexts + packed[kReferenceLength]);
+    return {{pin, packed[kPinLength]}, {pin + packed[kPinLength], packed[kNetLength]}};
+}
+
 void PadSet::Unpack(const unsigned char* packed, PadRecord& pad)
 {
     pad.centerX = GetDouble(packed + kCenterX);

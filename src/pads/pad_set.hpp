@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -32,6 +33,14 @@ public:
 
     void Insert(const PadRecord& pad);
     std::size_t Size() const { return count_; }
+
+    // The pin and net of a record by its place in the order of insertion,
+    // counted from 0; only before Sort, which reorders.
+    struct PinAndNet {
+        std::string_view pin;
+        std::string_view net;
+    };
+    PinAndNet InsertedPinAndNet(std::size_t insertion) const;
 
     // Puts the records in pad order; needed after the last insertion, before
     // the visit. Takes no memory.

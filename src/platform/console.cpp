@@ -1,6 +1,8 @@
 // Printing the run's messages.
 #include "platform/console.hpp"
 
+#include <unistd.h>
+
 void Console::Print(std::string_view text)
 {
     if (capture_) {
@@ -9,4 +11,9 @@ void Console::Print(std::string_view text)
     }
     std::fwrite(text.data(), 1, text.size(), stream_);
     std::fflush(stream_);
+}
+
+bool Console::IsTerminal() const
+{
+    return stream_ != nullptr && ::isatty(::fileno(stream_)) == 1;
 }

@@ -1,4 +1,4 @@
-// Standard output for the run's messages; nothing goes to standard error.
+// A standard stream for the run's messages: its outcome on standard output, diagnostics on standard error.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +13,8 @@ public:
     explicit Console(std::string& capture) : capture_(&capture) {}
 
     void Print(std::string_view text);
+    // True for a stream on a terminal, where a person reads it; never for memory.
+    bool IsTerminal() const;
 
 private:
     std::FILE* stream_ = nullptr;

@@ -37,7 +37,9 @@ std::optional<TextInput> TextInput::FromDescriptor(int fd)
     // A path that opens but cannot be read (a folder) counts as one that cannot be opened.
     try {
         input->Refill();
-    } catch (const InputReadError&) {
+    } catch (const InputReadError& error) {
+        input.reset();
+        errno = error.Error(); // the read's reason, not what closing left
         return std::nullopt;
     }
     return input;
@@ -67,7 +69,7 @@ bool TextInput::Refill()
             got = ::read(fd_.Get(), block + held, capacity_ - 1);
         while (got < 0 && errno == EINTR);
         if (got < 0)
-            throw InputReadError();
+            throw InputReadError(errno);
         if (got == 0)
             ended_ = true;
         next_ = block;
@@ -102,8 +104,10 @@ std::size_t TextInput::Translate(std::size_t rawBytes)
             pendingCr_ = true;
             break;
         }
-        if (in == stop || *in != '\n')
+        if (in == stop || *in != '\n') {
             *out++ = '\r';
+            keptCr_ = true;
+        }
     }
     return static_cast<std::size_t>(out - buffer_.get());
 }

@@ -12,7 +12,11 @@
 // A read failed after the file had been opened and read from.
 class InputReadError : public std::runtime_error {
 public:
-    InputReadError() : std::runtime_error("read error") {}
+    explicit InputReadError(int error) : std::runtime_error("read error"), error_(error) {}
+    int Error() const { return error_; } // the errno of the failed read
+
+private:
+    int error_;
 };
 
 // Reads in large blocks; the translation is done once per block, so line
@@ -20,7 +24,8 @@ public:
 class TextInput {
 public:
     // Opens the file with exactly these path bytes and reads its first block.
-    // Gives nothing when the file cannot be opened or that first read fails.
+    // Gives nothing when the file cannot be opened or that first read fails,
+    // with errno telling why.
     static std::optional<TextInput> Open(const char* path);
     // The same over a descriptor open for reading, which the input then owns.
     static std::optional<TextInput> FromDescriptor(int fd);
@@ -43,6 +48,12 @@ public:
     // into dest. Returns how many; 0 only at the end of the input.
     std::size_t ReadLine(char* dest, std::size_t maxBytes);
 
+    // True once a CR not followed by a line feed has been kept in the text,
+    // which a reader counting physical lines must then look for.
+    bool KeptCarriageReturn() const { return keptCr_; }
+    // The translated bytes read ahead and not yet taken.
+    std::string_view Buffered() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
+
 private:
     TextInput(FileDescriptor fd, std::size_t capacity);
     bool Refill(); // false at the end of the input; throws InputReadError
@@ -51,6 +62,7 @@ private:
     FileDescriptor fd_;      // none for bytes in memory
     bool ended_ = false;    // no more raw bytes to come (end of file or 0x1A met)
     bool pendingCr_ = false; // a CR ended the last block; its follower decides
+    bool keptCr_ = false;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     const char* next_ = nullptr;

@@ -2,16 +2,24 @@
 #pragma once
 
 #include "pads/pad_set.hpp"
-#include "platform/text_input.hpp"
 #include "reader/board_failure.hpp"
+#include "reader/component_section.hpp"
+#include "reader/input_reader.hpp"
 
 #include <cstdint>
 
 struct BoardReading {
     BoardFailure failure = BoardFailure::None;
     std::uint32_t version = 0; // the major version found on the first line
+    // NotCircadData: where the first-line check stopped (line 1-based, column 0-based).
+    std::uint64_t stopLine = 1;
+    std::uint64_t stopColumn = 0;
+    // WrongFileType and NoDefaultUnit: where in reader.line the failure shows.
+    const char* failureAt = nullptr;
+    int readError = 0; // Unreadable: the errno of the failed read
+    ComponentCounts counts;
 };
 
-// Reads to the end of the input and inserts every recorded pad into pads,
-// or stops at the first failure.
-BoardReading ReadBoard(TextInput& input, PadSet& pads);
+// Reads reader.input to its end and inserts every recorded pad into pads, or
+// stops at the first failure. Warnings go to reader.diagnostics.
+BoardReading ReadBoard(InputReader& reader, PadSet& pads);

@@ -4,5 +4,18 @@
 #include "pads/pad_set.hpp"
 #include "reader/input_reader.hpp"
 
-// Reads to the end of the input and inserts a copy of every recorded pad.
-void ReadComponentSection(InputReader& reader, double defaultUnitScale, PadSet& pads);
+#include <cstdint>
+
+// What became of the pad lines, for the run's summary.
+struct ComponentCounts {
+    std::uint64_t components = 0; // opened by a P1
+    std::uint64_t throughRecords = 0;
+    std::uint64_t surfaceRecords = 0;
+    std::uint64_t padsOfUnrecordedType = 0;      // T0, T3 or no Type, inside a component
+    std::uint64_t padsOutsideComponents = 0;     // of a recorded type
+    std::uint64_t padsInComponentsWithoutP1 = 0; // of a recorded type
+};
+
+// Reads to the end of the input and inserts a copy of every recorded pad;
+// warnings go to reader.diagnostics.
+ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScale, PadSet& pads);

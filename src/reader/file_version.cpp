@@ -10,7 +10,31 @@ namespace {
 
 constexpr std::string_view kFirstLinePattern = " Contents: CIRCAD Version %u.%u Data File. ";
 
-void SkipWhiteSpace(TextInput& input)
+// The input as the scan takes it, byte by byte, following the physical lines:
+// a line feed and a CR kept in the text each end one.
+class Cursor {
+public:
+    Cursor(TextInput& input, FileVersion& version) : input_(input), version_(version) {}
+
+    int Peek() { return input_.Peek(); }
+    void Skip()
+    {
+        int c = input_.Peek();
+        input_.Skip();
+        if (c == '\n' || c == '\r') {
+            ++version_.line;
+            version_.column = 0;
+        } else {
+            ++version_.column;
+        }
+    }
+
+private:
+    TextInput& input_;
+    FileVersion& version_;
+};
+
+void SkipWhiteSpace(Cursor& input)
 {
     while (IsWhiteSpace(input.Peek()))
         input.Skip();
@@ -18,7 +42,7 @@ void SkipWhiteSpace(TextInput& input)
 
 // %u := white space* [sign] digit+, as strtoul reads it (a minus negates modulo
 // 2^64, too many digits give the largest value) and then cut to 32 bits.
-bool ScanUnsigned(TextInput& input, std::uint32_t& number)
+bool ScanUnsigned(Cursor& input, std::uint32_t& number)
 {
     SkipWhiteSpace(input);
     bool negative = false;
@@ -51,9 +75,10 @@ bool ScanUnsigned(TextInput& input, std::uint32_t& number)
 
 } // namespace
 
-FileVersion ScanFileVersion(TextInput& input)
+FileVersion ScanFileVersion(TextInput& file)
 {
     FileVersion version;
+    Cursor input(file, version);
     std::uint32_t* numbers[] = {&version.major, &version.minor};
     std::size_t numbersRead = 0;
     for (std::size_t i = 0; i < kFirstLinePattern.size(); ++i) {

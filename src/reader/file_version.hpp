@@ -9,6 +9,10 @@ struct FileVersion {
     bool complete = false; // both numbers were read
     std::uint32_t major = 0;
     std::uint32_t minor = 0; // read and never used
+    // Where the scan stopped: the physical line, 1-based, and the bytes of that
+    // line in front of the stop.
+    std::uint64_t line = 1;
+    std::uint64_t column = 0;
 };
 
 // first-line := " Contents: CIRCAD Version %u.%u Data File. ", scanned with the

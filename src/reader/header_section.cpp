@@ -1,6 +1,8 @@
 // The header section: the file type line and the Units:: line with the default unit.
 #include "reader/header_section.hpp"
 
+#include "reader/diagnostic_text.hpp"
+#include "reader/diagnostics.hpp"
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/unit_conversion.hpp"
@@ -13,8 +15,8 @@ namespace {
 enum class FileTypeLine { No, Pcb, OtherType };
 
 // file-type-line := "File" white space* "Type:" white space* word, the word at most
-// 255 bytes; anything behind the word is not read.
-FileTypeLine MatchFileTypeLine(const char* line)
+// 255 bytes; anything behind the word is not read. word is set to where the word begins.
+FileTypeLine MatchFileTypeLine(const char* line, const char*& word)
 {
     if (std::strncmp(line, "File", 4) != 0)
         return FileTypeLine::No;
@@ -26,13 +28,31 @@ FileTypeLine MatchFileTypeLine(const char* line)
     at += 5;
     while (IsWhiteSpace(*at))
         ++at;
-    const char* word = at;
+    word = at;
     while (*at != '\0' && !IsWhiteSpace(*at))
         ++at;
     std::size_t length = static_cast<std::size_t>(at - word);
     if (length == 0 || length > 255)
         return FileTypeLine::No;
     return length == 3 && std::strncmp(word, "PCB", 3) == 0 ? FileTypeLine::Pcb : FileTypeLine::OtherType;
+}
+
+// A Default without mm or an inch mark counts in the default unit of that
+// moment, which before the first Default is 0: every unmarked length then becomes 0.
+void WarnUnmarkedDefault(InputReader& reader, const char* value, double scaleBefore)
+{
+    Diagnostics* diagnostics = reader.diagnostics;
+    if (!diagnostics || !diagnostics->Count(Warning::DefaultUnitWithoutMark))
+        return;
+    SourceLocation at = Locate(reader, value);
+    if (scaleBefore == 0.0) {
+        diagnostics->Warn(at, "default unit without a unit mark: it is 0, so every length without mm or "
+                              "\" becomes 0");
+    } else {
+        diagnostics->Warn(at, "default unit without a unit mark: it counts in the default unit set before it");
+    }
+    diagnostics->Note(at, "write the unit right behind the number, such as Default: 0.001\" for a "
+                          "thousandth of an inch or Default: 0.0254mm");
 }
 
 } // namespace
@@ -45,12 +65,14 @@ HeaderSection ReadHeaderSection(InputReader& reader)
     ParamValue& param = reader.param;
 
     while ((fileTypeNeeded || defaultUnitNeeded) && reader.ReadRecordLine()) {
-        switch (MatchFileTypeLine(reader.line)) {
+        const char* word = nullptr;
+        switch (MatchFileTypeLine(reader.line, word)) {
         case FileTypeLine::Pcb:
             fileTypeNeeded = false;
             continue;
         case FileTypeLine::OtherType:
             header.failure = BoardFailure::WrongFileType;
+            header.failureAt = word;
             return header;
         case FileTypeLine::No:
             break;
@@ -63,7 +85,9 @@ HeaderSection ReadHeaderSection(InputReader& reader)
                 return param.ParseTextValue(value);
             std::size_t consumed = param.ParseNumbers(value);
             if (param.count != 1)
-                FatalParseError("default unit");
+                FatalParseError("default unit", value, "the default unit is one length, such as 0.001\" or 0.0254mm");
+            if (param.unitMarks[0] != UnitMark::Millimetre && param.unitMarks[0] != UnitMark::Inch)
+                WarnUnmarkedDefault(reader, value, header.defaultUnitScale);
             // Converted with the scale of this moment: 0.0 before the first Default.
             ConvertLengths(param, header.defaultUnitScale);
             header.defaultUnitScale = param.values[0];
@@ -72,6 +96,7 @@ HeaderSection ReadHeaderSection(InputReader& reader)
         });
         if (defaultUnitNeeded) {
             header.failure = BoardFailure::NoDefaultUnit;
+            header.failureAt = reader.line;
             return header;
         }
     }

@@ -7,6 +7,9 @@
 struct HeaderSection {
     double defaultUnitScale = 0.0; // millimetres per default unit
     BoardFailure failure = BoardFailure::None; // None, WrongFileType or NoDefaultUnit
+    // On a failure, where its line in the line buffer shows it: the file type's
+    // word, or the start of the Units:: line.
+    const char* failureAt = nullptr;
 };
 
 // Ends after the line that supplies the second fact, or at the end of the input.

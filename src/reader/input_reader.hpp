@@ -5,12 +5,53 @@
 #include "reader/param_value.hpp"
 #include "reader/record_line.hpp"
 
+#include <cstdint>
+
+class Diagnostics;
+
 struct InputReader {
     explicit InputReader(TextInput& source) : input(source) {}
 
-    bool ReadRecordLine() { return ::ReadRecordLine(input, line); }
+    bool ReadRecordLine()
+    {
+        MovePastLine();
+        length = ::ReadRecordLine(input, line);
+        return length != 0;
+    }
+
+    // Where the next line begins in the file: where the first-line check stopped.
+    void StartAt(std::uint64_t physicalLine, std::uint64_t column)
+    {
+        lineNumber = physicalLine;
+        columnBase = column;
+        length = 0;
+    }
 
     TextInput& input;
     char line[kLineBufferSize] = {};
+    std::size_t length = 0; // bytes of the line read last, its zero byte not counted
+    // The physical line of line[0], 1-based, and the bytes of that physical
+    // line in front of it (more than 0 for the later pieces of a cut line).
+    // Lone CRs, kept in the text, end physical lines too.
+    std::uint64_t lineNumber = 1;
+    std::uint64_t columnBase = 0;
     ParamValue param;
+    Diagnostics* diagnostics = nullptr; // none: nothing is reported
+
+private:
+    // Cheap unless the input has kept a CR somewhere: then the line is searched for them.
+    void MovePastLine()
+    {
+        if (length == 0)
+            return;
+        if (input.KeptCarriageReturn() && MovePastCarriageReturns())
+            return;
+        if (line[length - 1] == '\n') {
+            ++lineNumber;
+            columnBase = 0;
+        } else {
+            columnBase += length;
+        }
+    }
+    bool MovePastCarriageReturns(); // false when the line holds none
 };

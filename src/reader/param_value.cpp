@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr const char* kUnitMarksNote =
+    "the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), written right "
+    "behind the number; a number without a mark is in the default unit";
+
 std::size_t SkipWhiteSpace(const char* at)
 {
     std::size_t n = 0;
@@ -52,7 +56,7 @@ char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark)
     }
     if (ch == 'm') {
         if (at[pos] != 'm')
-            FatalParseError("mili-meters");
+            FatalParseError("mili-meters", at + pos - 1, kUnitMarksNote);
         mark = UnitMark::Millimetre;
         pos += 2;
         return at[pos - 1];
@@ -66,6 +70,34 @@ bool EndsList(char ch)
     return static_cast<signed char>(ch) <= 0x20;
 }
 
+// No number at at + pos, or one with nothing behind it.
+[[noreturn, gnu::cold, gnu::noinline]] void FailNumber(const char* at, std::size_t pos, std::size_t length)
+{
+    at += pos;
+    if (length == 0)
+        FatalParseError("numeric param", at + SkipWhiteSpace(at));
+    FatalParseError("numeric param", at + length,
+                    "the text ends right behind this number: a number without a unit mark needs the line end "
+                    "or another byte behind it");
+}
+
+// Why a name failed, and where: kept out of the scan, which runs on every parameter.
+[[noreturn, gnu::cold, gnu::noinline]] void FailParamName(const char* at, std::size_t begin, std::size_t length,
+                                                          std::size_t room)
+{
+    if (length == 0 && at[begin] == ':')
+        FatalParseError("parameter name", at + begin, "a colon without a name in front of it");
+    if (length == 0)
+        FatalParseError("parameter name", at,
+                        "only white space follows: a record line needs a parameter behind its keyword, "
+                        "and a number that ends a line must be followed directly by the line end");
+    if (length == room)
+        FatalParseError("parameter name", at + begin, "a parameter name holds at most 127 bytes");
+    FatalParseError("parameter name", at + begin,
+                    "no colon follows: a parameter is a name, a colon and a value, and a value "
+                    "with blanks needs double quotes");
+}
+
 } // namespace
 
 // name := white space* 1..127 bytes but ':' then ':' then white space*
@@ -76,7 +108,7 @@ std::size_t ParamValue::ParseParamName(const char* at)
     std::size_t length = RunLength(at + begin, sizeof name, [](int c) { return c == ':'; });
     std::size_t colon = begin + length;
     if (length == 0 || length == sizeof name || at[colon] != ':')
-        FatalParseError("parameter name");
+        FailParamName(at, begin, length, sizeof name);
     Store(name, at + begin, length);
     std::size_t end = colon + 1;
     return end + SkipWhiteSpace(at + end);
@@ -102,7 +134,8 @@ std::size_t ParamValue::ParseTextValue(const char* at)
     std::size_t begin = SkipWhiteSpace(at);
     std::size_t length = RunLength(at + begin, sizeof text, [](int c) { return IsWhiteSpace(c); });
     if (length == 0 || length == sizeof text)
-        FatalParseError("text parameter");
+        FatalParseError("text parameter", at + begin,
+                        length == 0 ? "the value is missing before the line end" : "a text value holds at most 255 bytes");
     Store(text, at + begin, length);
     std::size_t end = begin + length;
     return end + SkipWhiteSpace(at + end);
@@ -117,7 +150,7 @@ std::size_t ParamValue::ParseNumbers(const char* at)
         unitMarks[i] = UnitMark::None;
         std::size_t length = ScanNumber(at + pos, values[i]);
         if (length == 0 || at[pos + length] == '\0')
-            FatalParseError("numeric param");
+            FailNumber(at, pos, length);
         pos += length + 1;
         char ch = TakeUnitMark(at, pos, at[pos - 1], unitMarks[i]);
         if (EndsList(ch)) {
@@ -127,8 +160,8 @@ std::size_t ParamValue::ParseNumbers(const char* at)
             return ch == '\0' ? pos - 1 : pos;
         }
         if (ch != ';' && ch != ',')
-            FatalParseError("unknown unit");
+            FatalParseError("unknown unit", at + pos - 1, kUnitMarksNote);
         if (++i == kMaxValues)
-            FatalParseError("expected parameter");
+            FatalParseError("expected parameter", at + pos - 1, "a list holds at most 4 numbers");
     }
 }

@@ -1,7 +1,7 @@
 // Stopping the run on a malformed parameter.
 #include "reader/parse_error.hpp"
 
-void FatalParseError(const char* description)
+void FatalParseError(const char* description, const char* position, const char* note)
 {
-    throw ParseError(description);
+    throw ParseError(description, position, note);
 }

@@ -3,15 +3,24 @@
 
 #include <exception>
 
-// Carries the description printed after "Error: ". Only the run driver catches it.
-// The descriptions are string literals, so throwing allocates nothing.
+// Carries the description printed after "Error: ", the byte of the line buffer
+// where the fault was found, and a note for where the description alone would
+// mislead. Only the run driver catches it. Every text is a string literal, so
+// throwing allocates nothing.
 class ParseError : public std::exception {
 public:
-    explicit ParseError(const char* description) noexcept : description_(description) {}
+    ParseError(const char* description, const char* position, const char* note) noexcept
+        : description_(description), position_(position), note_(note)
+    {
+    }
     const char* what() const noexcept override { return description_; }
+    const char* Position() const noexcept { return position_; } // in the line buffer
+    const char* Note() const noexcept { return note_; }         // nullptr when there is none
 
 private:
     const char* description_;
+    const char* position_;
+    const char* note_;
 };
 
-[[noreturn]] void FatalParseError(const char* description);
+[[noreturn]] void FatalParseError(const char* description, const char* position, const char* note = nullptr);

@@ -10,8 +10,9 @@
 inline constexpr std::size_t kLineBufferSize = 4096; // a line of up to 4095 bytes and its zero
 
 // The next line with its line feed, or a 4095-byte piece of a longer one, ended
-// by a zero byte. False at the end of the input, with the buffer left as it was.
-bool ReadRecordLine(TextInput& input, char (&line)[kLineBufferSize]);
+// by a zero byte; returns its length. 0 at the end of the input, with the buffer
+// left as it was.
+std::size_t ReadRecordLine(TextInput& input, char (&line)[kLineBufferSize]);
 
 // A record line of a kind begins with its keyword at the first byte, case included.
 inline bool HasKeyword(const char* line, std::string_view keyword)

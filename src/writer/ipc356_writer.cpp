@@ -4,6 +4,7 @@
 #include "writer/number_field.hpp"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -17,10 +18,14 @@ public:
         length_ += text.size();
     }
     // Left-aligned and blank-filled to width; a longer text is written whole.
-    void Text(const char* text, std::size_t width)
+    void Text(const char* text, std::size_t width, RecordField field)
     {
         std::size_t textLength = std::strlen(text);
         Literal(std::string_view(text, textLength));
+        if (textLength > width) {
+            wide_ |= 1u << static_cast<unsigned>(field);
+            beyondColumns_ += textLength - width;
+        }
         for (; textLength < width; ++textLength)
             out_[length_++] = ' ';
     }
@@ -29,11 +34,24 @@ public:
         length_ += FormatWholeNumber(out_ + length_, value, width, alwaysSigned);
     }
     std::size_t Length() const { return length_; }
+    // The text fields wider than their columns, and the bytes they take beyond them.
+    unsigned WideTexts() const { return wide_; }
+    std::size_t BeyondColumns() const { return beyondColumns_; }
 
 private:
     char* out_;
     std::size_t length_ = 0;
+    unsigned wide_ = 0;
+    std::size_t beyondColumns_ = 0;
 };
+
+// A record whose every field keeps to its columns, line feed included.
+constexpr std::size_t kRecordLength = 75;
+
+unsigned Bit(RecordField field)
+{
+    return 1u << static_cast<unsigned>(field);
+}
 
 // Columns of the texts, which kMaxTestRecord counts at the longest texts instead.
 constexpr std::size_t kNetColumn = 14;
@@ -48,20 +66,57 @@ double ToThousandths(double millimetres)
     return millimetres * 1000.0;
 }
 
+// The number fields of a record that came out longer than kRecordLength, found
+// by formatting each again: only for the few records that need it.
+unsigned WideNumbers(const PadRecord& pad)
+{
+    char scratch[kMaxNumberField];
+    auto wide = [&](double value, int width, bool alwaysSigned) {
+        return FormatWholeNumber(scratch, value, width, alwaysSigned) > static_cast<std::size_t>(width);
+    };
+    unsigned fields = 0;
+    if (pad.kind == PadKind::Through && wide(ToThousandths(pad.holeDiameter), 4, false))
+        fields |= Bit(RecordField::Hole);
+    if (wide(ToThousandths(pad.centerX), 7, true) || wide(ToThousandths(pad.centerY), 7, true))
+        fields |= Bit(RecordField::Coordinate);
+    if (wide(ToThousandths(pad.sizeX), 4, false) || wide(ToThousandths(pad.sizeY), 4, false))
+        fields |= Bit(RecordField::Size);
+    if (wide(pad.rotation, 3, false))
+        fields |= Bit(RecordField::Rotation);
+    return fields;
+}
+
+void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view record)
+{
+    for (; wideFields != 0; wideFields &= wideFields - 1) {
+        auto field = static_cast<std::size_t>(__builtin_ctz(wideFields));
+        if (wide.records[field]++ == 0) {
+            std::memcpy(wide.first[field], record.data(), record.size());
+            wide.firstLength[field] = record.size();
+        }
+    }
+}
+
 } // namespace
 
 std::size_t FormatTestRecord(const PadRecord& pad, char* out)
+{
+    unsigned wideFields = 0;
+    return FormatTestRecord(pad, out, wideFields);
+}
+
+std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFields)
 {
     RecordBuilder record(out);
     bool through = pad.kind == PadKind::Through;
 
     // Operation code, net, reference and pin
     record.Literal(through ? "317" : "327");
-    record.Text(pad.net, kNetColumn);
+    record.Text(pad.net, kNetColumn, RecordField::Net);
     record.Literal("   ");
-    record.Text(pad.reference, kReferenceColumn);
+    record.Text(pad.reference, kReferenceColumn, RecordField::Reference);
     record.Literal("-");
-    record.Text(pad.pin, kPinColumn);
+    record.Text(pad.pin, kPinColumn, RecordField::Pin);
 
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (through) {
@@ -87,10 +142,19 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out)
     record.Literal("R");
     record.Number(pad.rotation, 3);
     record.Literal(" S0\n");
+    wideFields = record.WideTexts();
+    if (record.Length() != kRecordLength + record.BeyondColumns())
+        wideFields |= WideNumbers(pad);
     return record.Length();
 }
 
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
+{
+    auto wide = std::make_unique<WideFieldReport>();
+    WriteIpc356(output, fileName, pads, *wide);
+}
+
+void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads, WideFieldReport& wide)
 {
     output.Write("P  JOB\nP  UNITS CUST 1\nP  TITLE Testpoint Report for ");
     for (char32_t c : fileName)
@@ -98,7 +162,13 @@ void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet&
     output.Write("\nP  VER IPC-D-356A\n");
 
     char record[kMaxTestRecord];
-    pads.VisitInOrder([&](const PadRecord& pad) { output.Write({record, FormatTestRecord(pad, record)}); });
+    pads.VisitInOrder([&](const PadRecord& pad) {
+        unsigned wideFields = 0;
+        std::size_t length = FormatTestRecord(pad, record, wideFields);
+        output.Write({record, length});
+        if (wideFields != 0)
+            NoteWideFields(wide, wideFields, {record, length - 1});
+    });
 
     output.Write("999\n");
 }

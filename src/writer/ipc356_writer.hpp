@@ -6,6 +6,7 @@
 #include "writer/number_field.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // Room for the longest record. A text longer than its column is written whole,
@@ -20,10 +21,24 @@ inline constexpr std::size_t kMaxTestRecord =
     + 5 * (1 + kMaxNumberField)                 // "X", "Y", "X", "Y", "R" and their numbers
     + 4;                                        // " S0" and the line feed
 
+// The fields of a test record that can be wider than their columns, as bits.
+enum class RecordField : unsigned { Net, Reference, Pin, Hole, Coordinate, Size, Rotation };
+inline constexpr std::size_t kRecordFields = 7;
+
+// How many records had each field wider than its columns, and the first of them.
+struct WideFieldReport {
+    std::uint64_t records[kRecordFields] = {};
+    char first[kRecordFields][kMaxTestRecord]; // as written, without the line feed
+    std::size_t firstLength[kRecordFields] = {};
+};
+
 // Formats one test record with its line feed into out (kMaxTestRecord bytes);
-// returns its length.
+// returns its length. wideFields gets a bit (1 << RecordField) for each field
+// written wider than its columns.
+std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFields);
 std::size_t FormatTestRecord(const PadRecord& pad, char* out);
 
 // fileName is the output file name; each character up to U+00FF is written as
 // its byte, any other as "?".
+void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads, WideFieldReport& wide);
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads);

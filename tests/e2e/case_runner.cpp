@@ -4,6 +4,7 @@
 //   input/   copied into a fresh folder, where the converter runs
 //   args     its arguments, one per line (optional; default board.pcb; empty: none)
 //   stdout   the expected standard output behind the banner line
+//   stderr   the expected standard error, exactly (optional; without it, none)
 //   status   the expected exit status
 //   output/  the files the run must leave beside the input files, byte for byte;
 //            without it the folder must be left exactly as it was.
@@ -54,6 +55,7 @@ TEST(EndToEnd, Case)
     const std::vector<std::string> args = ReadArgs(caseFolder);
     const bool succeeds = fs::exists(caseFolder / "output");
     const std::string expectedStdout = e2e::ReadBytes(caseFolder / "stdout");
+    const std::string expectedStderr = e2e::ReadBytesIfPresent(caseFolder / "stderr").value_or("");
     const int expectedStatus = ReadStatus(caseFolder / "status");
 
     // A failing run is tried a second time with a file already at the output
@@ -76,7 +78,7 @@ TEST(EndToEnd, Case)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), args);
 
-        e2e::ExpectRun(run, expectedStdout, expectedStatus);
+        e2e::ExpectRun(run, expectedStdout, expectedStatus, expectedStderr);
         EXPECT_EQ(e2e::Snapshot(folder.Path()), expectedFolder);
     }
 }

@@ -10,6 +10,13 @@ namespace {
 
 const std::string kEmptyBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\n";
 
+// What a board without components tells on standard error.
+std::string NoRecordWarning(const std::string& path)
+{
+    return path + ": warning: no pad was converted: the netlist holds no test record\n" + path +
+           ": note: the file holds no component with a P1 reference\n";
+}
+
 std::string EmptyNetlist(const std::string& titleName)
 {
     return "P  JOB\r\nP  UNITS CUST 1\r\nP  TITLE Testpoint Report for " + titleName +
@@ -49,7 +56,8 @@ TEST(FileSystem, FailingReadLeavesTheOutputAlone)
     failingDisk.environment.emplace_back("LD_PRELOAD", CIRCAD2IPC_FAIL_SECOND_READ);
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, failingDisk);
 
-    e2e::ExpectRun(run, "Cannot read \"board.pcb\"\n", 1);
+    e2e::ExpectRun(run, "Cannot read \"board.pcb\"\n", 1,
+                   "circad2ipc: cannot read \"board.pcb\": Input/output error\n");
     EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
 }
 
@@ -62,7 +70,7 @@ TEST(FileSystem, FullDiskMessageCarriesTheWholeOutputPath)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"jobs/board.pcb"});
 
-    e2e::ExpectRun(run, "Cannot write \"jobs/board.ipc\"\n", 1);
+    e2e::ExpectRun(run, "Cannot write \"jobs/board.ipc\"\n", 1, NoRecordWarning("jobs/board.pcb"));
 }
 
 // The console shows the argument's bytes unchanged; the title line holds each
@@ -87,7 +95,7 @@ TEST(FileSystem, FileNamesBeyondAscii)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), {c.input});
 
-        e2e::ExpectRun(run, c.output + " created successfully\n", 1);
+        e2e::ExpectRun(run, c.output + " created successfully\n", 1, NoRecordWarning(c.input));
         EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / c.output), EmptyNetlist(c.title));
     }
 }
@@ -104,7 +112,12 @@ TEST(ExampleBoard, ConvertsToItsCheckedNetlist)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"});
 
-    e2e::ExpectRun(run, "board.ipc created successfully\n", 1);
+    // Its pads without Pin get generated pin names, one byte wider than the column.
+    e2e::ExpectRun(run, "board.ipc created successfully\n", 1,
+                   "board.pcb: warning: 2 records have a pin name wider than its 4 columns: it is written whole, "
+                   "the columns behind it shift, and strict readers may reject these records\n"
+                   "board.pcb: note: the first of them: "
+                   "327GND              C1    -.#002      PA02X+012700Y+007620X1016Y1270R090 S0\n");
     EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / "board.ipc"),
               e2e::ReadBytes(fs::path(CIRCAD2IPC_EXPECTED) / "board.ipc"));
 }

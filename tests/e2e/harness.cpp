@@ -206,12 +206,13 @@ std::pair<std::string, std::string> SplitBanner(const std::string& standardOutpu
     return {standardOutput.substr(0, end + 1), standardOutput.substr(end + 1)};
 }
 
-void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expectedStatus)
+void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expectedStatus,
+               const std::string& expectedStderr)
 {
     auto [banner, rest] = SplitBanner(run.standardOutput);
     EXPECT_TRUE(IsBanner(banner)) << banner;
     EXPECT_EQ(rest, expectedStdout);
-    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardError, expectedStderr);
     EXPECT_EQ(run.exitStatus, expectedStatus);
 }
 

@@ -68,7 +68,9 @@ bool IsBanner(const std::string& line);
 std::pair<std::string, std::string> SplitBanner(const std::string& standardOutput);
 
 // What every run shows: a banner line of the right shape, then expectedStdout;
-// nothing on standard error; the expected exit status. Reports through GoogleTest.
-void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expectedStatus);
+// exactly expectedStderr on standard error (by default nothing); the expected
+// exit status. Reports through GoogleTest.
+void ExpectRun(const RunResult& run, const std::string& expectedStdout, int expectedStatus,
+               const std::string& expectedStderr = "");
 
 } // namespace e2e

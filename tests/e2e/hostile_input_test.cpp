@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -48,11 +49,29 @@ struct Outcome {
     std::string message; // the line behind the banner
     int status = -1;
     std::optional<std::string> netlist; // board.ipc after the run
+    std::string diagnostics;            // standard error
 };
 
+// Diagnostics stay few and in shape whatever the input: each line a diagnostic
+// of board.pcb or the excerpt and caret lines below one.
+void ExpectBoundedDiagnostics(const std::string& diagnostics)
+{
+    EXPECT_LT(diagnostics.size(), 64u * 1024) << "the caps keep standard error short";
+    static const std::regex line(R"((board\.pcb:([0-9]+:[0-9]+:)? (error|warning|note): .+|)"
+                                 R"( *[0-9]+ \| .*| +\| *\^))");
+    std::size_t start = 0;
+    while (start < diagnostics.size()) {
+        std::size_t end = diagnostics.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the last diagnostic ends with a line feed";
+        std::string text = diagnostics.substr(start, end - start);
+        EXPECT_TRUE(std::regex_match(text, line)) << text;
+        start = end + 1;
+    }
+}
+
 // Converts board.pcb beside an existing board.ipc and checks what every run
-// shows: the banner and one line, nothing on standard error, an end in time,
-// and, when the run fails, the earlier netlist untouched and no other file.
+// shows: the banner and one line, bounded diagnostics, an end in time, and,
+// when the run fails, the earlier netlist untouched and no other file.
 Outcome Convert(const std::string& input, const e2e::RunOptions& options = {})
 {
     e2e::ScratchFolder folder;
@@ -67,10 +86,10 @@ Outcome Convert(const std::string& input, const e2e::RunOptions& options = {})
     EXPECT_TRUE(e2e::IsBanner(banner)) << banner;
     EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
     EXPECT_TRUE(rest.ends_with("\n")) << rest;
-    EXPECT_EQ(run.standardError, "");
+    ExpectBoundedDiagnostics(run.standardError);
 
     Outcome outcome{rest.substr(0, rest.find('\n')), run.exitStatus,
-                    e2e::ReadBytesIfPresent(folder.Path() / "board.ipc")};
+                    e2e::ReadBytesIfPresent(folder.Path() / "board.ipc"), run.standardError};
     if (outcome.message != "board.ipc created successfully") {
         EXPECT_EQ(outcome.netlist, kEarlierNetlist) << outcome.message;
     }
@@ -79,9 +98,10 @@ Outcome Convert(const std::string& input, const e2e::RunOptions& options = {})
     return outcome;
 }
 
-// The same input by the sanitized program, and by the plain one in a small address space.
+// The same input by the sanitized program, and by the plain one in a small
+// address space; diagnostics are checked when given.
 void ExpectBoth(const std::string& input, const std::string& message, int status,
-                const std::optional<std::string>& netlist)
+                const std::optional<std::string>& netlist, const std::optional<std::string>& diagnostics = {})
 {
     for (bool bounded : {false, true}) {
         SCOPED_TRACE(bounded ? "plain program in 16 MB" : "sanitized program");
@@ -89,6 +109,9 @@ void ExpectBoth(const std::string& input, const std::string& message, int status
         EXPECT_EQ(outcome.message, message);
         EXPECT_EQ(outcome.status, status);
         EXPECT_EQ(outcome.netlist, netlist.value_or(kEarlierNetlist));
+        if (diagnostics) {
+            EXPECT_EQ(outcome.diagnostics, *diagnostics);
+        }
     }
 }
 
@@ -183,9 +206,18 @@ TEST(HostileInput, MillionBlankLines)
     std::string input = lf + "Contents: CIRCAD Version 6.0 Data File.\n" + lf + "File Type: PCB\n" + crlf +
                         "Units:: Default: 1mm\nComponent:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm\n" + lf +
                         "Pad:: Type: T1 Center: 3mm,4mm\n" + crlf;
+    // Every LF and CR LF counts one line: the T1 pad stands on line 4,000,006.
     ExpectBoth(input, "board.ipc created successfully", 1,
                Netlist({"327                 U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0",
-                        "317                 U1    -.#002 D0000PA00X+003000Y+004000X0000Y0000R000 S0"}));
+                        "317                 U1    -.#002 D0000PA00X+003000Y+004000X0000Y0000R000 S0"}),
+               "board.pcb:4000006:13: warning: through-hole pad without Hole: its record gets drill diameter 0 "
+               "(D0000)\n"
+               "4000006 | Pad:: Type: T1 Center: 3mm,4mm\n"
+               "        |             ^\n"
+               "board.pcb: warning: 2 records have a pin name wider than its 4 columns: it is written whole, the "
+               "columns behind it shift, and strict readers may reject these records\n"
+               "board.pcb: note: the first of them: "
+               "327                 U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0\n");
 }
 
 // The input is read in blocks; a CR LF, a lone CR or a 0x1A may fall on the
@@ -270,7 +302,14 @@ TEST(OutOfMemory, TheLargeBoardConvertsWithEnoughMemory)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, UnderAddressSpaceLimit(1024 * 1024));
 
-    e2e::ExpectRun(run, "board.ipc created successfully\n", 1);
+    const std::string first = "327" + std::string(200, 'N') + "   U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0";
+    e2e::ExpectRun(run, "board.ipc created successfully\n", 1,
+                   "board.pcb: warning: 150000 records have a net name wider than its 14 columns: it is written "
+                   "whole, the columns behind it shift, and strict readers may reject these records\n"
+                   "board.pcb: note: the first of them: " + first + "\n"
+                   "board.pcb: warning: 150000 records have a pin name wider than its 4 columns: it is written "
+                   "whole, the columns behind it shift, and strict readers may reject these records\n"
+                   "board.pcb: note: the first of them: " + first + "\n");
     std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
     EXPECT_EQ(std::count(netlist.begin(), netlist.end(), '\n'), 5 + 150'000);
 }

@@ -22,8 +22,8 @@ std::string BoardOfPads(int pads)
     for (int pad = 0; pad < pads; ++pad) {
         if (pad % 20 == 0)
             board += (pad > 0 ? "EndComp::\nComponent:: P1: U" : "Component:: P1: U") + std::to_string(pad / 20) + "\n";
-        board += "Pad:: Type: S1 Center: " + std::to_string(pad % 997) + "mm,2mm Signal: N" +
-                 std::to_string(pad % 131) + "\n";
+        board += "Pad:: Type: S1 Center: " + std::to_string(pad % 997) + "mm,2mm Pin: " + std::to_string(pad % 20 + 1) +
+                 " Signal: N" + std::to_string(pad % 131) + "\n";
     }
     return board + "EndComp::\n";
 }

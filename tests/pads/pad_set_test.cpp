@@ -38,6 +38,20 @@ std::vector<std::string> Visit(PadSet& pads)
     return seen;
 }
 
+// Before the sort a record's pin and net can be read back by its arrival.
+TEST(PadSet, PinAndNetByArrivalBeforeTheSort)
+{
+    PadSet pads;
+    pads.Insert(Pad("VCC", "R1", "2"));
+    pads.Insert(Pad("", "R1", ".#002"));
+    pads.Insert(Pad(std::string(255, 'N').c_str(), "R2", "1"));
+    EXPECT_EQ(pads.InsertedPinAndNet(0).pin, "2");
+    EXPECT_EQ(pads.InsertedPinAndNet(0).net, "VCC");
+    EXPECT_EQ(pads.InsertedPinAndNet(1).pin, ".#002");
+    EXPECT_EQ(pads.InsertedPinAndNet(1).net, "");
+    EXPECT_EQ(pads.InsertedPinAndNet(2).net, std::string(255, 'N'));
+}
+
 TEST(PadSet, EmptySetYieldsNothing)
 {
     PadSet pads;

@@ -1,6 +1,7 @@
 // Reading lines and scanning their parameters takes no memory: every scan works
 // in place on the one line buffer and the one ParamValue.
 #include "reader/component_section.hpp"
+#include "reader/diagnostics.hpp"
 #include "reader/header_section.hpp"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,10 @@ TEST(NoAllocation, ReadingAndScanningABoardTakesNoMemory)
     TextInput input = TextInput::FromBytes(board);
     InputReader reader(input);
     PadSet pads;
+    // The checks behind the warnings run on every line too; this board gives none.
+    Console errors(stderr);
+    Diagnostics diagnostics(errors, "board.pcb");
+    reader.diagnostics = &diagnostics;
 
     allocations = 0;
     HeaderSection header = ReadHeaderSection(reader);
@@ -86,6 +91,7 @@ TEST(NoAllocation, ReadingAndScanningABoardTakesNoMemory)
     EXPECT_EQ(header.failure, BoardFailure::None);
     EXPECT_EQ(counted, 0u);
     EXPECT_EQ(pads.Size(), 0u); // T0 pads are read whole and not recorded
+    EXPECT_EQ(diagnostics.WarningCount(), 0u);
 }
 
 } // namespace

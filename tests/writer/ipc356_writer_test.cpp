@@ -107,6 +107,37 @@ TEST(TestRecord, LongestTextsAndNumbersAreWrittenWhole)
     EXPECT_LE(line.size(), kMaxTestRecord);
 }
 
+// Each field wider than its columns is named, numbers at the edge of their
+// widths included; a record within its columns names none.
+TEST(TestRecord, NamesTheFieldsWiderThanTheirColumns)
+{
+    auto bit = [](RecordField field) { return 1u << static_cast<unsigned>(field); };
+    struct Case {
+        const char* what;
+        PadFields pad;
+        unsigned wide;
+    } const cases[] = {
+        {"all within", {PadKind::Through, 0, "FOURTEEN_CHARS", "SIXSIX", "FOUR", 999.9994, -999.9994, 9.9994, 9.9994, 9.9994, -99}, 0},
+        {"net", {PadKind::Surface, 1, "FIFTEEN_CHARS_X", "R1", "1", 0, 0, 1, 1, 0, 0}, bit(RecordField::Net)},
+        {"reference", {PadKind::Surface, 1, "N", "SEVEN_7", "1", 0, 0, 1, 1, 0, 0}, bit(RecordField::Reference)},
+        {"pin", {PadKind::Surface, 1, "N", "R1", ".#001", 0, 0, 1, 1, 0, 0}, bit(RecordField::Pin)},
+        {"hole", {PadKind::Through, 0, "N", "R1", "1", 0, 0, 1, 1, 9.9995, 0}, bit(RecordField::Hole)},
+        {"a surface pad's hole is not written", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 1, 99, 0}, 0},
+        {"coordinate", {PadKind::Surface, 0, "N", "R1", "1", 0, -999.9995, 1, 1, 0, 0}, bit(RecordField::Coordinate)},
+        {"size", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 10, 0, 0}, bit(RecordField::Size)},
+        {"rotation", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 1, 0, -100}, bit(RecordField::Rotation)},
+        {"several", {PadKind::Surface, 0, "FIFTEEN_CHARS_X", "R1", ".#001", 0, 0, 1, 1, 0, -100},
+         bit(RecordField::Net) | bit(RecordField::Pin) | bit(RecordField::Rotation)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char record[kMaxTestRecord];
+        unsigned wide = ~0u;
+        FormatTestRecord(MakePad(c.pad), record, wide);
+        EXPECT_EQ(wide, c.wide);
+    }
+}
+
 std::string WriteToBytes(const PadSet& pads, std::u32string_view fileName)
 {
     std::string bytes;

@@ -1,0 +1,185 @@
+// The run's diagnostics beyond those of the reader: file reasons, the first line, the netlist's fields, a summary.
+#include "app/run_report.hpp"
+
+#include "reader/diagnostic_text.hpp"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kProgram = "circad2ipc";
+
+struct FieldName {
+    std::string_view name;
+    std::string_view columns;
+};
+
+// By RecordField.
+constexpr FieldName kFieldNames[kRecordFields] = {
+    {"net name", "its 14 columns"},
+    {"reference", "its 6 columns"},
+    {"pin name", "its 4 columns"},
+    {"hole diameter", "its 4 digits (10 mm or more)"},
+    {"coordinate", "its sign and 6 digits (1 m or more from the origin)"},
+    {"pad size", "its 4 digits (10 mm or more)"},
+    {"rotation", "its 3 places"},
+};
+
+std::uint64_t Count(const PadSet& pads)
+{
+    return static_cast<std::uint64_t>(pads.Size());
+}
+
+} // namespace
+
+void ReportFileError(Console& errors, std::string_view what, std::string_view path, int error)
+{
+    DiagnosticText text;
+    text << kProgram << ": " << what << " \"" << path << "\"";
+    if (error != 0)
+        text << ": " << std::string_view(std::strerror(error));
+    text << "\n";
+    errors.Print(text.View());
+}
+
+void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const ParseError& error)
+{
+    SourceLocation at = Locate(reader, error.Position());
+    diagnostics.Error(at, error.what());
+    if (error.Note())
+        diagnostics.Note(at, error.Note());
+    // A piece of an over-long line ends where the buffer did, not where the line does.
+    bool cutHere = reader.length == kLineBufferSize - 1 && reader.line[reader.length - 1] != '\n' &&
+                   error.Position() >= reader.line + reader.length - 1;
+    if (cutHere)
+        diagnostics.Note(at, "the line is longer than 4095 bytes and is read in pieces of 4095; this piece ends "
+                             "here");
+}
+
+void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, const BoardReading& reading)
+{
+    switch (reading.failure) {
+    case BoardFailure::None:
+    case BoardFailure::WrongVersion:
+        break;
+    case BoardFailure::NotCircadData: {
+        SourceLocation at = LineAndColumn(reading.stopLine, reading.stopColumn + 1);
+        diagnostics.Error(at, "not a CirCAD data file: the first line must read "
+                              "\"Contents: CIRCAD Version 6.0 Data File.\" (any minor version)");
+        std::string_view ahead = reader.input.Buffered();
+        auto startsWith = [&](std::string_view bytes) { return ahead.substr(0, bytes.size()) == bytes; };
+        if (reading.stopLine == 1 && reading.stopColumn == 0 && startsWith("\xEF\xBB\xBF"))
+            diagnostics.Note(at, "the file begins with a UTF-8 byte-order mark (bytes EF BB BF); CirCAD data "
+                                 "files are single-byte text: save it without one");
+        else if (reading.stopLine == 1 && reading.stopColumn == 0 && (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")))
+            diagnostics.Note(at, "the file is UTF-16 text (it begins with a byte-order mark); CirCAD data files "
+                                 "are single-byte text");
+        else if (!ahead.empty() && ahead[0] == '\0')
+            diagnostics.Note(at, "a zero byte stands here: the file may be UTF-16 text; CirCAD data files are "
+                                 "single-byte text");
+        else if (reading.stopLine == 1 && reading.stopColumn == 0 && ahead.empty())
+            diagnostics.Note(at, "the file is empty");
+        break;
+    }
+    case BoardFailure::WrongFileType: {
+        const char* word = reading.failureAt;
+        std::size_t length = 0;
+        while (word[length] != '\0' && word[length] != ' ' && (word[length] < '\t' || word[length] > '\r'))
+            ++length;
+        DiagnosticText text;
+        text << "file type ";
+        text.Quoted({word, length});
+        text << ": only PCB files hold the pads of a board";
+        diagnostics.Error(Locate(reader, word), text.View());
+        break;
+    }
+    case BoardFailure::NoDefaultUnit:
+        diagnostics.Error(Locate(reader, reading.failureAt),
+                          "this Units:: line has no Default parameter, and no default unit is known before it");
+        break;
+    case BoardFailure::Unreadable:
+        ReportFileError(diagnostics.Errors(), "cannot read", diagnostics.Path(), reading.readError);
+        break;
+    }
+}
+
+void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts)
+{
+    if (!diagnostics.Count(Warning::NoRecord))
+        return;
+    SourceLocation file;
+    diagnostics.Warn(file, "no pad was converted: the netlist holds no test record");
+    auto note = [&](std::uint64_t count, std::string_view what, std::string_view why) {
+        if (count == 0)
+            return;
+        DiagnosticText text;
+        text << count << (count == 1 ? " pad " : " pads ") << what << (count == 1 ? " is " : " are ") << why;
+        diagnostics.Note(file, text.View());
+    };
+    note(counts.padsOfUnrecordedType, "of type T0 or T3, or without Type,", "never recorded");
+    note(counts.padsOutsideComponents, "outside any component", "not read");
+    note(counts.padsInComponentsWithoutP1, "in components without P1", "not read");
+    if (counts.components == 0 && counts.padsOutsideComponents == 0 && counts.padsInComponentsWithoutP1 == 0)
+        diagnostics.Note(file, "the file holds no component with a P1 reference");
+}
+
+void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide)
+{
+    for (std::size_t field = 0; field < kRecordFields; ++field) {
+        std::uint64_t records = wide.records[field];
+        if (records == 0 || !diagnostics.Count(Warning::WideField))
+            continue;
+        SourceLocation file;
+        DiagnosticText text;
+        text << records << (records == 1 ? " record has a " : " records have a ") << kFieldNames[field].name
+             << " wider than " << kFieldNames[field].columns
+             << ": it is written whole, the columns behind it shift, and strict readers may reject "
+             << (records == 1 ? "the record" : "these records");
+        diagnostics.Warn(file, text.View());
+        DiagnosticText first;
+        first << (records == 1 ? "the record: " : "the first of them: ");
+        first.Escaped({wide.first[field], wide.firstLength[field]});
+        diagnostics.Note(file, first.View());
+    }
+}
+
+void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads)
+{
+    if (!diagnostics.Errors().IsTerminal())
+        return;
+    // The nets are counted only here, on the sorted set: most runs do not print this.
+    std::uint64_t nets = 0;
+    char lastNet[sizeof PadRecord::net] = {};
+    bool first = true;
+    pads.VisitInOrder([&](const PadRecord& pad) {
+        if (first || std::strcmp(pad.net, lastNet) != 0) {
+            ++nets;
+            std::strcpy(lastNet, pad.net);
+            first = false;
+        }
+    });
+    DiagnosticText text;
+    text << diagnostics.Path() << ": " << Count(pads) << " test records (" << counts.throughRecords
+         << " through-hole, " << counts.surfaceRecords << " surface), " << nets << " nets, " << counts.components
+         << " components";
+    std::uint64_t notConverted =
+        counts.padsOfUnrecordedType + counts.padsOutsideComponents + counts.padsInComponentsWithoutP1;
+    if (notConverted > 0) {
+        text << "; pads not converted: ";
+        const char* separator = "";
+        auto reason = [&](std::uint64_t count, std::string_view what) {
+            if (count == 0)
+                return;
+            text << separator << count << " " << what;
+            separator = ", ";
+        };
+        reason(counts.padsOfUnrecordedType, "of type T0, T3 or none");
+        reason(counts.padsOutsideComponents, "outside any component");
+        reason(counts.padsInComponentsWithoutP1, "in components without P1");
+    }
+    std::uint64_t warnings = diagnostics.WarningCount();
+    if (warnings > 0)
+        text << "; " << warnings << (warnings == 1 ? " warning" : " warnings");
+    text << "\n";
+    diagnostics.Errors().Print(text.View());
+}

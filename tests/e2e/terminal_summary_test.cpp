@@ -1,0 +1,88 @@
+// On a terminal the run ends its diagnostics with a one-line summary, and every
+// diagnostic comes before the outcome line.
+#include "e2e/harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the converter in folder with standard output and standard error both on
+// one new terminal; gives what the terminal showed, CRs of its line ends removed.
+std::string RunOnTerminal(const fs::path& folder, const std::string& argument, int expectedStatus)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        throw std::runtime_error("no terminal to run on");
+    std::string slaveName = ptsname(master);
+    std::string program = CIRCAD2IPC_BINARY;
+    pid_t child = fork();
+    if (child == 0) {
+        int slave = open(slaveName.c_str(), O_RDWR);
+        int in = open("/dev/null", O_RDONLY);
+        if (slave < 0 || in < 0 || dup2(in, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
+            chdir(folder.c_str()) != 0)
+            _exit(127);
+        execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(master, buffer, sizeof buffer);
+        if (got > 0)
+            shown.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break; // EIO once the program has closed its end
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus) << status;
+    std::erase(shown, '\r');
+    return shown;
+}
+
+TEST(TerminalSummary, EndsTheDiagnosticsBeforeTheOutcomeLine)
+{
+    e2e::ScratchFolder folder;
+    fs::copy_file(fs::path(CIRCAD2IPC_EXAMPLES) / "board.pcb", folder.Path() / "board.pcb");
+
+    std::string shown = RunOnTerminal(folder.Path(), "board.pcb", 1);
+
+    auto [banner, rest] = e2e::SplitBanner(shown);
+    EXPECT_TRUE(e2e::IsBanner(banner)) << banner;
+    // 4 + 4 + 2 pads of U1, J1 and C1; the T0 pad of MH1 is not recorded.
+    EXPECT_TRUE(rest.ends_with("board.pcb: 10 test records (4 through-hole, 6 surface), 4 nets, 4 components; "
+                               "pads not converted: 1 of type T0, T3 or none; 1 warning\n"
+                               "board.ipc created successfully\n"))
+        << rest;
+    EXPECT_TRUE(rest.starts_with("board.pcb: warning: 2 records have a pin name wider")) << rest;
+}
+
+// Without a terminal there is no summary: the case folders' stderr files show
+// none. A run that fails prints none either.
+TEST(TerminalSummary, NotAfterAFailure)
+{
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1x\n");
+
+    std::string shown = RunOnTerminal(folder.Path(), "board.pcb", 2);
+
+    EXPECT_EQ(e2e::SplitBanner(shown).second, "board.pcb:3:19: error: unknown unit\n"
+                                                "    3 | Units:: Default: 1x\n"
+                                                "      |                   ^\n"
+                                                "board.pcb:3:19: note: the unit marks are mm (millimetres), \" "
+                                                "(inches) and the degree sign (byte 0xB0), written right behind "
+                                                "the number; a number without a mark is in the default unit\n"
+                                                "Error: unknown unit\n");
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// The shape of a diagnostic and the cap on each kind of warning.
+#include "reader/diagnostics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Diagnostics, ShapeOfErrorWarningAndNote)
+{
+    std::string written;
+    Console errors(written);
+    Diagnostics diagnostics(errors, "jobs/board.pcb");
+    SourceLocation at = LineAndColumn(1234567, 8);
+    diagnostics.Error(at, "unknown unit"); // no excerpt at hand: none shown
+    diagnostics.Note(at, "a note");
+    diagnostics.Warn(SourceLocation{}, "of the whole file");
+
+    EXPECT_EQ(written, "jobs/board.pcb:1234567:8: error: unknown unit\n"
+                       "jobs/board.pcb:1234567:8: note: a note\n"
+                       "jobs/board.pcb: warning: of the whole file\n");
+}
+
+TEST(Diagnostics, TheGutterWidensForLongLineNumbers)
+{
+    const std::string text = "Pad:: Size: 1x\n";
+    for (std::uint64_t line : {7ull, 1234567ull}) {
+        TextInput input = TextInput::FromBytes(text);
+        InputReader reader(input);
+        reader.StartAt(line, 0);
+        ASSERT_TRUE(reader.ReadRecordLine());
+        std::string written;
+        Console errors(written);
+        Diagnostics diagnostics(errors, "b.pcb");
+        diagnostics.Error(Locate(reader, reader.line + 13), "unknown unit");
+        if (line == 7)
+            EXPECT_EQ(written, "b.pcb:7:14: error: unknown unit\n"
+                               "    7 | Pad:: Size: 1x\n"
+                               "      |              ^\n");
+        else
+            EXPECT_EQ(written, "b.pcb:1234567:14: error: unknown unit\n"
+                               "1234567 | Pad:: Size: 1x\n"
+                               "        |              ^\n");
+    }
+}
+
+// Ten of a kind are shown; the rest are counted in one note per kind, after the last warning.
+TEST(Diagnostics, TenOfAKindThenOneNote)
+{
+    std::string written;
+    Console errors(written);
+    Diagnostics diagnostics(errors, "b.pcb");
+    int shown = 0;
+    for (int i = 0; i < 25; ++i)
+        shown += diagnostics.Count(Warning::PadOutsideComponent) ? 1 : 0;
+    for (int i = 0; i < 10; ++i)
+        shown += diagnostics.Count(Warning::PinOnTwoNets) ? 1 : 0;
+    diagnostics.NoteUnshown();
+
+    EXPECT_EQ(shown, 20);
+    EXPECT_EQ(diagnostics.WarningCount(), 35u);
+    EXPECT_EQ(written, "b.pcb: note: 15 more warnings about pads outside any component not shown (25 in all)\n");
+}
+
+} // namespace
