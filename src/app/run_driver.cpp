@@ -107,6 +107,7 @@ int ConvertFile(std::string_view argument, Console& console, Console& errors, Fi
     std::optional<TextOutput> output = files.CreateOutput(path.c_str());
     if (!output) {
         diagnostics.NoteUnshown();
+        ReportFileError(diagnostics.Errors(), "cannot create", path, files.OutputError());
         PrintQuoted(console, "Cannot create ", path);
         return kExitRunEnded;
     }
@@ -114,6 +115,7 @@ int ConvertFile(std::string_view argument, Console& console, Console& errors, Fi
     WriteIpc356(*output, titleName, pads, *wideFields);
     if (!files.FinishOutput(*output)) {
         diagnostics.NoteUnshown();
+        ReportFileError(diagnostics.Errors(), "cannot write", path, files.OutputError());
         PrintQuoted(console, "Cannot write ", path);
         return kExitRunEnded;
     }

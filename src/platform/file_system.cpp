@@ -1,6 +1,8 @@
 // The run's files on disk or in memory.
 #include "platform/file_system.hpp"
 
+#include <cerrno>
+
 FileSystem::FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist)
     : inputBytes_(inputBytes), netlist_(&netlist)
 {
@@ -23,8 +25,10 @@ std::optional<TextOutput> FileSystem::CreateOutput(const char* path)
     TextOutput output = TextOutput::ToDescriptor();
     outputFile_.reset();
     std::optional<OutputFile> created = OutputFile::Create(path);
-    if (!created)
+    if (!created) {
+        outputError_ = errno;
         return std::nullopt;
+    }
     outputFile_.emplace(std::move(*created));
     output.AttachDescriptor(outputFile_->Descriptor());
     return output;
@@ -39,8 +43,13 @@ bool FileSystem::FinishOutput(TextOutput& output)
         return written;
     }
     if (!written) {
+        outputError_ = output.Error();
         outputFile_->Abandon();
         return false;
     }
-    return outputFile_->Commit();
+    if (!outputFile_->Commit()) {
+        outputError_ = outputFile_->Error();
+        return false;
+    }
+    return true;
 }
