@@ -135,6 +135,7 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
                                                           : files.CreateOutput(path.c_str());
     if (!output) {
         diagnostics.NoteUnshown();
+        ReportFileError(diagnostics.Errors(), "cannot create", path, files.OutputError());
         PrintQuoted(console, "Cannot create ", path);
         return Outcome::Failed;
     }
@@ -142,7 +143,9 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
     WriteIpc356(*output, titleName, pads, *wideFields);
     if (!job.checkOnly && !files.FinishOutput(*output)) {
         diagnostics.NoteUnshown();
-        PrintQuoted(console, "Cannot write ", toStandardOutput ? std::string_view("-") : std::string_view(path));
+        std::string_view written = toStandardOutput ? std::string_view("-") : std::string_view(path);
+        ReportFileError(diagnostics.Errors(), "cannot write", written, files.OutputError());
+        PrintQuoted(console, "Cannot write ", written);
         return Outcome::Failed;
     }
     ReportWideFields(diagnostics, *wideFields);

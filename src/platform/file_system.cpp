@@ -1,6 +1,7 @@
 // The run's files on disk or in memory.
 #include "platform/file_system.hpp"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,8 +48,10 @@ std::optional<TextOutput> FileSystem::CreateOutput(const char* path)
     TextOutput output = TextOutput::ToDescriptor();
     outputFile_.reset();
     std::optional<OutputFile> created = OutputFile::Create(path);
-    if (!created)
+    if (!created) {
+        outputError_ = errno;
         return std::nullopt;
+    }
     outputFile_.emplace(std::move(*created));
     output.AttachDescriptor(outputFile_->Descriptor());
     return output;
@@ -62,11 +65,19 @@ bool FileSystem::FinishOutput(TextOutput& output)
             *netlist_ = std::move(written_);
         return written;
     }
-    if (!outputFile_)
-        return written; // standard output
+    if (!outputFile_) { // standard output
+        if (!written)
+            outputError_ = output.Error();
+        return written;
+    }
     if (!written) {
+        outputError_ = output.Error();
         outputFile_->Abandon();
         return false;
     }
-    return outputFile_->Commit();
+    if (!outputFile_->Commit()) {
+        outputError_ = outputFile_->Error();
+        return false;
+    }
+    return true;
 }

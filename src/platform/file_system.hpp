@@ -31,10 +31,13 @@ public:
     // Writes out the rest and puts the file in place. False when any write,
     // the flush to disk or the rename failed; the path is then as it was.
     bool FinishOutput(TextOutput& output);
+    // Why the last CreateOutput or FinishOutput failed (an errno value), or 0.
+    int OutputError() const { return outputError_; }
 
 private:
     std::optional<std::string_view> inputBytes_;
     std::optional<std::string>* netlist_ = nullptr;
     std::string written_;
     std::optional<OutputFile> outputFile_; // none while writing to standard output
+    int outputError_ = 0;
 };

@@ -113,13 +113,17 @@ OutputFile::~OutputFile()
 std::optional<OutputFile> OutputFile::Create(const char* path)
 {
     std::optional<std::string> target = FollowLinks(path);
-    if (!target)
+    if (!target) {
+        errno = ELOOP;
         return std::nullopt;
+    }
 
     struct stat existing;
     bool exists = ::stat(target->c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
+    if (exists && S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
         return std::nullopt;
+    }
     if (exists && !S_ISREG(existing.st_mode)) {
         int fd = OpenForWriting(target->c_str(), O_TRUNC);
         if (fd < 0)
@@ -129,6 +133,7 @@ std::optional<OutputFile> OutputFile::Create(const char* path)
 
     std::string temporary;
     int fd = CreateTemporaryBeside(*target, temporary);
+    int temporaryError = errno;
     if (fd >= 0) {
         if (exists) {
             // A replaced netlist keeps its mode and, where we may, its owner.
@@ -139,8 +144,10 @@ std::optional<OutputFile> OutputFile::Create(const char* path)
         }
         return OutputFile(FileDescriptor(fd), Placement::Replace, std::move(*target), std::move(temporary));
     }
-    if (!exists)
+    if (!exists) {
+        errno = temporaryError;
         return std::nullopt;
+    }
 
     // The folder takes no new file, but the file itself may still be writable.
     {
@@ -159,12 +166,21 @@ std::optional<OutputFile> OutputFile::Create(const char* path)
 bool OutputFile::Commit()
 {
     settled_ = true;
-    if (placement_ == Placement::Device)
-        return fd_.Close();
+    if (placement_ == Placement::Device) {
+        if (fd_.Close())
+            return true;
+        error_ = errno;
+        return false;
+    }
     backgroundSync_.reset();
 
     bool written = ::fsync(fd_.Get()) == 0;
-    written = fd_.Close() && written;
+    if (!written)
+        error_ = errno;
+    if (!fd_.Close() && written) {
+        error_ = errno;
+        written = false;
+    }
     if (!written) {
         settled_ = false;
         Abandon();
@@ -178,6 +194,7 @@ bool OutputFile::Commit()
     {
         InterruptsHeld held;
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            error_ = errno;
             ::unlink(temporary_.c_str());
             KeepOnInterrupt();
             return false;

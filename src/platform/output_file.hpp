@@ -23,7 +23,7 @@ public:
     };
 
     // Nothing when no file can be written there (a folder in the way, a folder
-    // that does not exist or takes no file).
+    // that does not exist or takes no file); errno then says why.
     static std::optional<OutputFile> Create(const char* path);
 
     OutputFile(OutputFile&& other) noexcept;
@@ -38,6 +38,8 @@ public:
     // when any step fails; the target is then as it was before the run (or, when
     // written in place, gone rather than cut short).
     bool Commit();
+    // Why the commit failed (an errno value).
+    int Error() const { return error_; }
     // Gives the written file up: the temporary file is removed.
     void Abandon();
 
@@ -50,4 +52,5 @@ private:
     std::string target_;    // the file the netlist ends up in, links followed
     std::string temporary_; // the name it is written under; the target itself unless replaced
     bool settled_ = false;  // committed or abandoned
+    int error_ = 0;
 };

@@ -65,6 +65,7 @@ void TextOutput::Flush()
                 continue;
             if (put <= 0) {
                 failed_ = true;
+                error_ = put < 0 ? errno : ENOSPC; // nothing written and no error: no room
                 break;
             }
             from += put;

@@ -33,6 +33,8 @@ public:
 
     // Writes what is left. False if any write failed.
     bool Finish();
+    // Why the first failed write failed (an errno value), or 0.
+    int Error() const { return error_; }
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
@@ -43,6 +45,7 @@ private:
     int fd_ = -1; // none for bytes in memory or dropped
     std::string* sink_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
 };

@@ -54,7 +54,8 @@ std::size_t ParseCountedNumbers(ParamValue& param, const char* value, std::uint3
 }
 
 // type := ("S" "0".."3") | ("T" "0".."3"); T0 and T3 leave the kind as it was.
-void ApplyPadType(PadRecord& pad, const char* type, const char* value)
+// True when the type set the kind.
+bool ApplyPadType(PadRecord& pad, const char* type, const char* value)
 {
     if ((type[0] != 'S' && type[0] != 'T') || type[1] < '0' || type[1] > '3' || type[2] != '\0')
         FatalParseError("unknown pad type", value,
@@ -63,6 +64,9 @@ void ApplyPadType(PadRecord& pad, const char* type, const char* value)
         pad.kind = PadKind::Surface;
     else if (type[1] == '1' || type[1] == '2')
         pad.kind = PadKind::Through;
+    else
+        return false;
+    return true;
 }
 
 constexpr std::string_view kPadParameters[] = {"Layer", "Type", "Center", "Rotation", "Size", "Hole", "Pin", "Signal"};
@@ -204,6 +208,7 @@ private:
         // A netlist coordinate made up for a pad without a centre would be corrupt data.
         if (!hasCenter_)
             FatalParseError("'center' must have 2 values", line, "a recorded pad needs a Center");
+        // pinLength_ is this line's only when it has a Pin.
         std::size_t pinLength = pinLength_;
         if (pad_.pin[0] == '\0')
             pinLength = static_cast<std::size_t>(std::snprintf(pad_.pin, sizeof pad_.pin, ".#%.3u", padIndex_));
@@ -214,11 +219,11 @@ private:
         else
             ++counts_.surfaceRecords;
         if (diagnostics_)
-            CheckRecordedPad(line, pinLength);
+            CheckRecordedPad(pinLength);
     }
 
     // What a recorded pad may have bent: a hole of 0, a pin on two nets.
-    void CheckRecordedPad(const char* line, std::size_t pinLength)
+    void CheckRecordedPad(std::size_t pinLength)
     {
         if (pad_.kind == PadKind::Through && std::abs(pad_.holeDiameter) * 1000.0 < 0.5 &&
             diagnostics_->Count(Warning::ThroughPadWithoutHole)) {
@@ -230,8 +235,9 @@ private:
         }
         if (rotationInTurns_ && diagnostics_->Count(Warning::RotationInTurns))
             WarnRotationInTurns();
-        PinNets::Conflict conflict =
-            pinNets_.Recorded(pad_.pin, pinLength, {pad_.net, netLength_}, reader_.lineNumber, pads_);
+        // netLength_ and netAt_ are this line's only when it has a Signal.
+        std::string_view net(pad_.net, pad_.net[0] == '\0' ? 0 : netLength_);
+        PinNets::Conflict conflict = pinNets_.Recorded(pad_.pin, pinLength, net, reader_.lineNumber, pads_);
         if (conflict.found && diagnostics_->Count(Warning::PinOnTwoNets)) {
             DiagnosticText text;
             text << "pin ";
@@ -245,7 +251,7 @@ private:
                 text << " in the component of the same reference at line " << conflict.otherLine;
             else
                 text << " at line " << conflict.otherLine;
-            diagnostics_->Warn(Locate(reader_, netAt_ ? netAt_ : line), text.View());
+            diagnostics_->Warn(Locate(reader_, netAt_), text.View());
         }
     }
 
@@ -263,8 +269,6 @@ private:
         hasCenter_ = false;
         hasHole_ = false;
         rotationInTurns_ = false;
-        pinLength_ = netLength_ = 0;
-        netAt_ = nullptr;
     }
 
     std::size_t PadParameter(const char* value)
@@ -279,9 +283,7 @@ private:
         }
         if (NameIs(param_, "Type")) {
             std::size_t consumed = param_.ParseTextValue(value);
-            PadKind before = pad_.kind;
-            ApplyPadType(pad_, param_.text, value);
-            if (pad_.kind != before)
+            if (ApplyPadType(pad_, param_.text, value))
                 typeAt_ = value;
             return consumed;
         }

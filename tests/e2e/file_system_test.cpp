@@ -37,7 +37,8 @@ TEST(FileSystem, FileSizeLimitLeavesNoOutputAndSaysSo)
     halfAMegabyte.limits.push_back({RLIMIT_FSIZE, 512 * 1024});
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, halfAMegabyte);
 
-    e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1);
+    e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1,
+                   "circad2ipc: cannot write \"board.ipc\": File too large\n");
     EXPECT_EQ(e2e::Snapshot(folder.Path()).size(), 1u) << "only the board";
 }
 
@@ -70,7 +71,9 @@ TEST(FileSystem, FullDiskMessageCarriesTheWholeOutputPath)
 
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"jobs/board.pcb"});
 
-    e2e::ExpectRun(run, "Cannot write \"jobs/board.ipc\"\n", 1, NoRecordWarning("jobs/board.pcb"));
+    e2e::ExpectRun(run, "Cannot write \"jobs/board.ipc\"\n", 1,
+                   NoRecordWarning("jobs/board.pcb") +
+                       "circad2ipc: cannot write \"jobs/board.ipc\": No space left on device\n");
 }
 
 // The console shows the argument's bytes unchanged; the title line holds each

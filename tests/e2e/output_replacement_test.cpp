@@ -39,7 +39,7 @@ TEST(OutputReplacement, FailedWriteKeepsTheEarlierNetlist)
     halfAMegabyte.limits.push_back({RLIMIT_FSIZE, 512 * 1024});
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, halfAMegabyte);
 
-    e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1);
+    e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1, "circad2ipc: cannot write \"board.ipc\": File too large\n");
     EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
 }
 
@@ -49,10 +49,11 @@ TEST(OutputReplacement, LinksToDevicesStay)
     struct Case {
         const char* device;
         std::string stdoutBehindBanner;
+        std::string standardError;
     };
     const Case cases[] = {
-        {"/dev/full", "Cannot write \"board.ipc\"\n"},
-        {"/dev/null", "board.ipc created successfully\n"},
+        {"/dev/full", "Cannot write \"board.ipc\"\n", "circad2ipc: cannot write \"board.ipc\": No space left on device\n"},
+        {"/dev/null", "board.ipc created successfully\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -61,7 +62,7 @@ TEST(OutputReplacement, LinksToDevicesStay)
         fs::create_symlink(c.device, folder.Path() / "board.ipc");
         auto before = e2e::Snapshot(folder.Path());
 
-        e2e::ExpectRun(e2e::RunConverter(folder.Path(), {"board.pcb"}), c.stdoutBehindBanner, 1);
+        e2e::ExpectRun(e2e::RunConverter(folder.Path(), {"board.pcb"}), c.stdoutBehindBanner, 1, c.standardError);
         EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
     }
 }
