@@ -118,8 +118,9 @@ done
 
 # The netlist alone against the netlist and its preview, side by side.
 echo
-echo "| board | pads | netlist s | with preview s | time ratio | netlist RSS MiB | with preview RSS MiB | RSS ratio | SVG MB |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+# "preview / netlist" is the time the preview adds over the netlist's own run.
+echo "| board | pads | netlist s | with preview s | time ratio | preview / netlist | netlist RSS MiB | with preview RSS MiB | RSS ratio | SVG MB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for pads in $sizes; do
     board=$work/preview-$pads.pcb
     "$generator" "$pads" "$seed" > "$board"
@@ -140,8 +141,8 @@ for pads in $sizes; do
     awk -v pads="$pads" -v a="$(cut -d' ' -f1 "$work/alone" | median)" -v d="$(cut -d' ' -f1 "$work/drawn" | median)" \
         -v ka="$(cut -d' ' -f2 "$work/alone" | median)" -v kd="$(cut -d' ' -f2 "$work/drawn" | median)" \
         -v sb="$svg_bytes" 'BEGIN {
-        printf "| mixed | %d | %.3f | %.3f | %.2f | %.1f | %.1f | %.3f | %.1f |\n",
-            pads, a, d, d / a, ka / 1024, kd / 1024, kd / ka, sb / 1e6
+        printf "| mixed | %d | %.3f | %.3f | %.2f | %.2f | %.1f | %.1f | %.3f | %.1f |\n",
+            pads, a, d, d / a, (d - a) / a, ka / 1024, kd / 1024, kd / ka, sb / 1e6
     }'
     rm -f "$board" "${board%.pcb}.ipc" "${board%.pcb}.svg"
 done

@@ -54,12 +54,18 @@ bool ShapeOf(const PadRecord& pad, Shape& shape)
 // Half the extent of the turned shape along x and y.
 void HalfExtent(const Shape& shape, double& alongX, double& alongY)
 {
-    double angle = static_cast<double>(shape.rotation % 360) * std::numbers::pi / 180.0;
-    double c = std::fabs(std::cos(angle));
-    double s = std::fabs(std::sin(angle));
     auto w = static_cast<double>(shape.width);
     auto h = static_cast<double>(shape.height);
     double hole = static_cast<double>(shape.hole);
+    if (shape.rotation % 90 == 0) {
+        bool swapped = shape.rotation % 180 != 0;
+        alongX = std::max((swapped ? h : w) / 2, hole / 2);
+        alongY = std::max((swapped ? w : h) / 2, hole / 2);
+        return;
+    }
+    double angle = static_cast<double>(shape.rotation % 360) * std::numbers::pi / 180.0;
+    double c = std::fabs(std::cos(angle));
+    double s = std::fabs(std::sin(angle));
     alongX = std::max((w * c + h * s) / 2, hole / 2);
     alongY = std::max((w * s + h * c) / 2, hole / 2);
 }
@@ -290,13 +296,12 @@ void WriteHead(TextOutput& output, const Layout& layout, char* buffer)
             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
          << layout.pixelWidth << "\" height=\"" << layout.pixelHeight << "\" viewBox=\"" << layout.viewX << " "
          << layout.viewY << " " << layout.viewWidth << " " << layout.viewHeight << "\">\n<style>\n";
-    // Later rules win among these one-class rules: the fill of a net, then
-    // how a side is drawn, then the red outline of a record too wide.
+    // Later rules win among these one-class rules: the colour of a net, then
+    // the outline of bottom copper in it, then the red outline of a record too wide.
     for (std::size_t i = 0; i < std::size(kNetColours); ++i)
-        text << ".c" << i << "{fill:" << kNetColours[i] << ";stroke:" << kNetColours[i] << "}\n";
-    text << ".n{fill:" << kNoNetColour << ";stroke:" << kNoNetColour << "}\n"
-         << ".t{stroke:none}\n"
-         << ".b{fill:none;stroke-width:" << layout.stroke << "}\n"
+        text << ".c" << i << "{fill:" << kNetColours[i] << ";color:" << kNetColours[i] << "}\n";
+    text << ".n{fill:" << kNoNetColour << ";color:" << kNoNetColour << "}\n"
+         << ".b{fill:none;stroke:currentColor;stroke-width:" << layout.stroke << "}\n"
          << ".h{fill:#fff;stroke:none}\n"
          << ".w{stroke:#e00000;stroke-width:" << 2 * layout.stroke << "}\n"
          << ".f{fill:#fff;stroke:#808080;stroke-width:" << layout.stroke << "}\n"
@@ -393,27 +398,35 @@ void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const Pad
         }
         const bool through = pad.kind == PadKind::Through;
         const bool outlined = !through && pad.layer == kBottomCopper;
-        text << (through ? "<g" : "<rect") << " class=\"" << std::string_view(colour) << (outlined ? " b" : " t")
+        // A quarter turn swaps the sides and needs no transform: most pads are
+        // written at their place, which keeps the file small.
+        const std::int64_t turn = ((shape.rotation % 360) + 360) % 360;
+        const bool quarter = turn % 90 == 0;
+        const bool swapped = turn == 90 || turn == 270;
+        const std::int64_t width = swapped ? shape.height : shape.width;
+        const std::int64_t height = swapped ? shape.width : shape.height;
+        // y up on the board, down in the SVG: the centre's y and the turn change sign.
+        const std::int64_t x = shape.x;
+        const std::int64_t y = -shape.y;
+        text << (through ? "<g" : "<rect") << " class=\"" << std::string_view(colour) << (outlined ? " b" : "")
              << (wide ? " w" : "") << "\"";
         auto box = [&] {
             text << " x=\"";
-            text.Half(-shape.width) << "\" y=\"";
-            text.Half(-shape.height) << "\" width=\"" << shape.width << "\" height=\"" << shape.height << "\"";
+            text.Half(2 * x - width) << "\" y=\"";
+            text.Half(2 * y - height) << "\" width=\"" << width << "\" height=\"" << height << "\"";
         };
         if (!through)
             box();
-        // y up on the board, down in the SVG: the centre's y and the turn change sign.
-        text << " transform=\"translate(" << shape.x << " " << -shape.y;
-        if (shape.rotation % 360 != 0)
-            text << ") rotate(" << -(shape.rotation % 360);
-        text << ")\">";
+        if (!quarter)
+            text << " transform=\"rotate(" << -turn << " " << x << " " << y << ")\"";
+        text << ">";
         Title(text, pad, &shape, wide);
         if (through) {
             text << "<rect";
             box();
             text << "/>";
             if (shape.hole > 0) {
-                text << "<circle class=\"h\" r=\"";
+                text << "<circle class=\"h\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"";
                 text.Half(shape.hole) << "\"/>";
             }
             text << "</g>\n";

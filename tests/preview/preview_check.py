@@ -195,6 +195,8 @@ def run_render(converter):
         b'Pad:: Layer: "Bottom Copper" Type: S1 Center: 20,10 Size: 4,4 Pin: 3 Signal: LOW\n'
         # Turned a quarter: 4 mm along y, 1 mm along x.
         b'Pad:: Layer: "Top Copper" Type: S1 Center: 20,20 Size: 4,1 Rotation: 90\xb0 Pin: 4 Signal: TURN\n'
+        # An eighth of a turn, counter-clockwise: along the rising diagonal.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 30,20 Size: 4,1 Rotation: 45\xb0 Pin: 8 Signal: TURN\n'
         # Mirrored to the left of the origin; and no net: grey.
         b'Pad:: Layer: "Top Copper" Type: S1 Center: -10,10 Size: 2,2 Pin: 5 Signal: LOW\n'
         b'Pad:: Layer: "Top Copper" Type: S1 Center: -10,20 Size: 2,2 Pin: 6\n'
@@ -220,6 +222,8 @@ def run_render(converter):
             ((20, 10), WHITE, "a bottom pad is hollow"),
             ((20, 21.5), turn, "a turned pad lies along y"),
             ((21.5, 20), WHITE, "and not along x"),
+            ((31.2, 21.2), turn, "a pad turned by 45 degrees lies along the rising diagonal"),
+            ((31.2, 18.8), WHITE, "and not along the falling one"),
             ((-10, 10), low, "a pad left of the origin"),
             ((-10, 20), GREY, "a pad without a net is grey"),
             ((0, 30), WHITE, "a through-hole pad's hole"),

@@ -71,35 +71,38 @@ TEST(SvgPreview, OneElementPerRecordPlacedAsInTheNetlist)
         {PadKind::Through, kNoCopperLayer, "GND", "U1", "1", 12.7, -3.175, 1.524, 1.524, 0.8, 90},
         {PadKind::Surface, kNoCopperLayer, "", "R5", ".#003", 1.0005, 0.0005, 0.9525, 1, 0, 450},
         {PadKind::Surface, kTopCopper, "N1", "R1", "1", inf, 0, 1, 1, 0, 0},
+        {PadKind::Surface, kTopCopper, "TURN", "R2", "1", 0, 0, 4, 1, 0, 390},
     });
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<svg "));
     EXPECT_TRUE(svg.ends_with("</svg>\r\n"));
-    EXPECT_EQ(Count(svg, "<title>"), 5u);
+    EXPECT_EQ(Count(svg, "<title>"), 6u);
 
-    // Rounded as the netlist rounds; y and the turn change sign for the SVG's y down.
-    EXPECT_EQ(ElementOf(svg, "VCC"),
-              "<rect class=\"c" + std::to_string(NetColourIndex("VCC")) +
-                  " t\" x=\"-635\" y=\"-317.5\" width=\"1270\" height=\"635\" transform=\"translate(25400 -10160)\">"
-                  "<title>VCC C12-2, top, x 25.400 y 10.160 mm</title></rect>");
-    // Bottom copper: outlined; -0.0001 mm keeps the netlist's minus sign; 1234.5 goes up.
-    EXPECT_EQ(ElementOf(svg, "SDA"),
-              "<rect class=\"c" + std::to_string(NetColourIndex("SDA")) +
-                  " b\" x=\"-150\" y=\"-617.5\" width=\"300\" height=\"1235\" transform=\"translate(0 0) rotate(90)\">"
-                  "<title>SDA U7-14, bottom, x -0.000 y 0.000 mm</title></rect>");
+    // Rounded as the netlist rounds; y changes sign for the SVG's y down.
+    EXPECT_EQ(ElementOf(svg, "VCC"), "<rect class=\"c" + std::to_string(NetColourIndex("VCC")) +
+                                         "\" x=\"24765\" y=\"-10477.5\" width=\"1270\" height=\"635\">"
+                                         "<title>VCC C12-2, top, x 25.400 y 10.160 mm</title></rect>");
+    // Bottom copper: outlined; -0.0001 mm keeps the netlist's minus sign; 1234.5
+    // goes up; a quarter turn swaps the sides.
+    EXPECT_EQ(ElementOf(svg, "SDA"), "<rect class=\"c" + std::to_string(NetColourIndex("SDA")) +
+                                         " b\" x=\"-617.5\" y=\"-150\" width=\"1235\" height=\"300\">"
+                                         "<title>SDA U7-14, bottom, x -0.000 y 0.000 mm</title></rect>");
     // Through-hole: the pad with its hole inside.
     EXPECT_EQ(ElementOf(svg, "GND"),
               "<g class=\"c" + std::to_string(NetColourIndex("GND")) +
-                  " t\" transform=\"translate(12700 3175) rotate(-90)\"><title>GND U1-1, both sides, x 12.700 y "
-                  "-3.175 mm</title><rect x=\"-762\" y=\"-762\" width=\"1524\" height=\"1524\"/>"
-                  "<circle class=\"h\" r=\"400\"/></g>");
+                  "\"><title>GND U1-1, both sides, x 12.700 y -3.175 mm</title><rect x=\"11938\" y=\"2413\" "
+                  "width=\"1524\" height=\"1524\"/><circle class=\"h\" cx=\"12700\" cy=\"3175\" r=\"400\"/></g>");
+    // Any other turn turns about the centre, counter-clockwise on the board.
+    EXPECT_EQ(ElementOf(svg, "TURN"),
+              "<rect class=\"c" + std::to_string(NetColourIndex("TURN")) +
+                  "\" x=\"-2000\" y=\"-500\" width=\"4000\" height=\"1000\" transform=\"rotate(-30 0 0)\">"
+                  "<title>TURN R2-1, top, x 0.000 y 0.000 mm</title></rect>");
     // No net: grey; a generated pin name is wider than its columns: red; 450 degrees turns as 90.
     EXPECT_EQ(ElementOf(svg, "no net"),
-              "<rect class=\"n t w\" x=\"-476.5\" y=\"-500\" width=\"953\" height=\"1000\" "
-              "transform=\"translate(1001 -1) rotate(-90)\"><title>no net R5-.#003, no copper layer named, x 1.001 "
-              "y 0.001 mm, wider than its columns</title></rect>");
+              "<rect class=\"n w\" x=\"501\" y=\"-477.5\" width=\"1000\" height=\"953\"><title>no net R5-.#003, "
+              "no copper layer named, x 1.001 y 0.001 mm, wider than its columns</title></rect>");
     // A value with no drawing keeps its element and title, without geometry.
     EXPECT_EQ(ElementOf(svg, "N1"), "<g class=\"x\"><title>N1 R1-1, top, not drawn: a value out of range</title></g>");
-    EXPECT_NE(svg.find(">board.ipc: 5 test records (1 through-hole, 4 surface), 4 nets</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">board.ipc: 6 test records (1 through-hole, 5 surface), 5 nets</text>"), std::string::npos);
 }
 
 TEST(SvgPreview, HostileNamesAreTextNeverMarkup)
@@ -126,7 +129,7 @@ TEST(SvgPreview, ANetHasOneColourAndTheSetOfNetsIsCounted)
         {PadKind::Surface, kTopCopper, "GND", "U2", "1", 5, 0, 1, 1, 0, 0},
         {PadKind::Surface, kTopCopper, "", "U3", "1", 10, 0, 1, 1, 0, 0},
     });
-    EXPECT_EQ(Count(svg, "class=\"c4 t\""), 2u);
+    EXPECT_EQ(Count(svg, "class=\"c4\""), 2u);
     EXPECT_NE(svg.find("3 test records (0 through-hole, 3 surface), 1 nets"), std::string::npos);
 }
 
