@@ -2,7 +2,8 @@
 # Times the converter on synthetic boards of 10k, 100k and 1M pads (the largest
 # about 100 MB) against `wc -l` and `LC_ALL=C sort` on the same files, and on
 # boards whose pads are all of type T0, which are read and parsed but never
-# recorded: the reader alone.
+# recorded: the reader alone. A second table sets the netlist alone against the
+# netlist with its SVG preview (--preview) on the mixed boards.
 #
 #   bench/run.sh              # from the source folder; builds what it needs
 #
@@ -113,6 +114,37 @@ for kind in mixed all-T0; do
         row "$kind" "$pads" "$board"
         rm -f "$board" "${board%.pcb}.ipc"
     done
+done
+
+# The netlist alone against the netlist and its preview, side by side.
+echo
+# "preview / netlist" is the time the preview adds over the netlist's own run.
+echo "| board | pads | netlist s | with preview s | time ratio | preview / netlist | netlist RSS MiB | with preview RSS MiB | RSS ratio | SVG MB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+for pads in $sizes; do
+    board=$work/preview-$pads.pcb
+    "$generator" "$pads" "$seed" > "$board"
+    alone=("$converter" -q -- "$board")
+    drawn=("$converter" -q --preview -- "$board")
+    if ! "${drawn[@]}"; then
+        echo "the preview of $board failed" >&2
+        exit 1
+    fi
+    svg_bytes=$(stat -c %s "${board%.pcb}.svg")
+    run_once "${alone[@]}" > /dev/null
+    run_once "${drawn[@]}" > /dev/null
+    : > "$work/alone" && : > "$work/drawn"
+    for ((i = 0; i < runs; i++)); do
+        run_once "${alone[@]}" >> "$work/alone"
+        run_once "${drawn[@]}" >> "$work/drawn"
+    done
+    awk -v pads="$pads" -v a="$(cut -d' ' -f1 "$work/alone" | median)" -v d="$(cut -d' ' -f1 "$work/drawn" | median)" \
+        -v ka="$(cut -d' ' -f2 "$work/alone" | median)" -v kd="$(cut -d' ' -f2 "$work/drawn" | median)" \
+        -v sb="$svg_bytes" 'BEGIN {
+        printf "| mixed | %d | %.3f | %.3f | %.2f | %.2f | %.1f | %.1f | %.3f | %.1f |\n",
+            pads, a, d, d / a, (d - a) / a, ka / 1024, kd / 1024, kd / ka, sb / 1e6
+    }'
+    rm -f "$board" "${board%.pcb}.ipc" "${board%.pcb}.svg"
 done
 
 set -- $sizes

@@ -1,4 +1,4 @@
-# bash completion for circad2ipc: its options, and CirCAD board files (*.pcb).
+# bash completion for circad2ipc: its options, CirCAD board files (*.pcb), and SVG files after --preview=.
 _circad2ipc()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -9,13 +9,27 @@ _circad2ipc()
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
     fi
+    # Bash splits "--preview=FILE" at the "=" (COMP_WORDBREAKS): any file behind it.
+    if [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --preview ]] || [[ $cur == = && $prev == --preview ]]; then
+        [[ $cur == = ]] && cur=
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+    fi
+    if [[ $cur == --preview=* ]]; then
+        # The picture may go anywhere; offered as the whole word, option included.
+        local file
+        while IFS= read -r file; do
+            COMPREPLY+=("--preview=$file")
+        done < <(compgen -f -- "${cur#--preview=}")
+        return
+    fi
     local word options=yes
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         [[ $word == -- ]] && options=no
     done
     if [[ $cur == -* && $options == yes ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-o --output -c --check -q --quiet -v --verbose
-            --help --version --' -- "$cur")
+            --preview --preview= --help --version --' -- "$cur")
         return
     fi
     mapfile -t COMPREPLY < <(compgen -f -X '!*.[pP][cC][bB]' -- "$cur"; compgen -d -- "$cur")

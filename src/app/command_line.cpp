@@ -1,6 +1,7 @@
 // Telling the two command-line forms apart, and reading the options with getopt_long.
 #include "app/command_line.hpp"
 
+#include <filesystem>
 #include <getopt.h>
 
 #ifndef CIRCAD2IPC_VERSION
@@ -23,7 +24,11 @@ const std::string_view kHelpText =
     "Nothing is printed on success; each failure is named on standard error.\n"
     "  -o, --output=OUT   write the netlist to OUT (one FILE only; - for standard\n"
     "                     output)\n"
-    "  -c, --check        read and diagnose only; write nothing\n"
+    "  -c, --check        read and diagnose only; write no netlist\n"
+    "      --preview[=FILE]\n"
+    "                     also draw the pads as an SVG picture, beside the\n"
+    "                     netlist (board.ipc gives board.svg) or as FILE (one\n"
+    "                     FILE only; with --check or -o -, FILE is needed)\n"
     "  -q, --quiet        no warnings\n"
     "  -v, --verbose      a summary line for each file\n"
     "      --help         show this help and exit\n"
@@ -53,12 +58,13 @@ CommandLine UsageError(std::string what)
 
 CommandLine ParseOptions(std::span<const char* const> args)
 {
-    enum : int { kHelp = 256, kVersion };
+    enum : int { kHelp = 256, kVersion, kPreview };
     static const option kLongOptions[] = {
         {"output", required_argument, nullptr, 'o'},
         {"check", no_argument, nullptr, 'c'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
+        {"preview", optional_argument, nullptr, kPreview},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -96,6 +102,16 @@ CommandLine ParseOptions(std::span<const char* const> args)
         case 'v':
             verbose = true;
             break;
+        case kPreview:
+            if (line.preview)
+                return UsageError("--preview is given more than once");
+            line.preview = true;
+            if (optarg) {
+                if (*optarg == '\0')
+                    return UsageError("option '--preview=' needs a file name");
+                line.previewPath = optarg;
+            }
+            break;
         case kHelp:
             line.form = CommandLine::Form::Help;
             return line;
@@ -123,6 +139,21 @@ CommandLine ParseOptions(std::span<const char* const> args)
         for (std::string_view input : line.inputs)
             if (input == "-")
                 return UsageError("standard input (-) needs -o");
+    }
+    if (line.previewPath) {
+        if (line.inputs.size() > 1)
+            return UsageError("--preview=FILE takes one input file only");
+        if (*line.previewPath == "-")
+            return UsageError("the preview cannot go to standard output");
+        if (line.output && std::filesystem::path(*line.output).lexically_normal() ==
+                               std::filesystem::path(*line.previewPath).lexically_normal())
+            return UsageError("--preview and -o name the same file");
+    } else if (line.preview) {
+        // Beside the netlist needs a netlist file to be beside.
+        if (line.checkOnly)
+            return UsageError("--preview with --check needs a file name: --preview=FILE");
+        if (line.output == "-")
+            return UsageError("--preview with -o - needs a file name: --preview=FILE");
     }
     line.verbosity = quiet     ? CommandLine::Verbosity::Quiet
                      : verbose ? CommandLine::Verbosity::Verbose

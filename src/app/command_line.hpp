@@ -21,6 +21,8 @@ struct CommandLine {
     std::vector<std::string_view> inputs;   // "-" stands for standard input
     std::optional<std::string_view> output; // "-" stands for standard output
     bool checkOnly = false;
+    bool preview = false;                        // --preview: an SVG file beside each netlist
+    std::optional<std::string_view> previewPath; // --preview=FILE
     Verbosity verbosity = Verbosity::Normal;
     std::string usageError; // what is wrong, for Form::UsageError
 };

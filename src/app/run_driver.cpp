@@ -9,6 +9,7 @@
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "writer/ipc356_writer.hpp"
+#include "writer/svg_preview.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,8 @@ struct Conversion {
     bool fromStandardInput = false;         // "-" in the conventional form
     std::optional<std::string_view> output; // -o; "-" is standard output
     bool checkOnly = false;
+    bool preview = false;                        // an SVG picture of the netlist too
+    std::optional<std::string_view> previewPath; // where; beside the netlist when not given
 };
 
 enum class Outcome { Converted, Failed, MalformedParameter, OutOfMemory };
@@ -149,6 +153,26 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
         return Outcome::Failed;
     }
     ReportWideFields(diagnostics, *wideFields);
+    output.reset(); // its block goes before the preview takes its own
+
+    // The netlist stands whatever becomes of its picture.
+    if (job.preview) {
+        std::string previewPath = job.previewPath ? std::string(*job.previewPath) : PreviewPath(path);
+        std::optional<TextOutput> preview = files.CreateOutput(previewPath.c_str(), FileSystem::Output::Preview);
+        if (!preview) {
+            diagnostics.NoteUnshown();
+            ReportFileError(diagnostics.Errors(), "cannot create", previewPath, files.OutputError());
+            PrintQuoted(console, "Cannot create ", previewPath);
+            return Outcome::Failed;
+        }
+        WriteSvgPreview(*preview, titleName, pads);
+        if (!files.FinishOutput(*preview, FileSystem::Output::Preview)) {
+            diagnostics.NoteUnshown();
+            ReportFileError(diagnostics.Errors(), "cannot write", previewPath, files.OutputError());
+            PrintQuoted(console, "Cannot write ", previewPath);
+            return Outcome::Failed;
+        }
+    }
     diagnostics.NoteUnshown();
     ReportSummary(diagnostics, reading.counts, pads);
     console.Print(fileName);
@@ -202,18 +226,34 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
         job.fromStandardInput = input == "-";
         job.output = line.output;
         job.checkOnly = line.checkOnly;
-        if (!job.checkOnly && job.output != "-") {
-            std::string output(job.output ? *job.output : input);
-            if (!job.output)
-                DeriveOutputPath(output);
+        job.preview = line.preview;
+        job.previewPath = line.previewPath;
+        std::string netlist(job.output ? *job.output : input);
+        if (!job.output)
+            DeriveOutputPath(netlist);
+        std::vector<std::string> written;
+        if (!job.checkOnly && job.output != "-")
+            written.push_back(netlist);
+        if (job.preview)
+            written.push_back(job.previewPath ? std::string(*job.previewPath) : PreviewPath(netlist));
+        std::string_view taken;
+        for (std::string& output : written) {
             output = std::filesystem::path(output).lexically_normal().string();
-            if (!outputs.insert(output).second) {
-                PrintFailure(errors, input,
-                             "Not converted: an earlier file of this call writes \"" + output + "\"\n");
-                fail(kExitRunEnded);
-                continue;
-            }
+            if (taken.empty() && outputs.count(output) != 0)
+                taken = output;
         }
+        if (written.size() == 2 && written[0] == written[1]) {
+            PrintFailure(errors, input, "Not converted: the preview would replace the netlist \"" + written[0] + "\"\n");
+            fail(kExitRunEnded);
+            continue;
+        }
+        if (!taken.empty()) {
+            PrintFailure(errors, input,
+                         "Not converted: an earlier file of this call writes \"" + std::string(taken) + "\"\n");
+            fail(kExitRunEnded);
+            continue;
+        }
+        outputs.insert(written.begin(), written.end());
         Diagnostics diagnostics(errors, input);
         if (line.verbosity == CommandLine::Verbosity::Quiet)
             diagnostics.HideWarnings();

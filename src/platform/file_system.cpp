@@ -5,10 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-FileSystem::FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist)
-    : inputBytes_(inputBytes), netlist_(&netlist)
+FileSystem::FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist,
+                       std::optional<std::string>* preview)
+    : inputBytes_(inputBytes)
 {
     netlist.reset();
+    SlotOf(Output::Netlist).memory = &netlist;
+    if (preview) {
+        preview->reset();
+        SlotOf(Output::Preview).memory = preview;
+    }
 }
 
 std::optional<TextInput> FileSystem::OpenInput(const char* path)
@@ -31,52 +37,55 @@ std::optional<TextInput> FileSystem::OpenStandardInput()
 
 std::optional<TextOutput> FileSystem::CreateStandardOutput()
 {
-    if (netlist_)
+    if (inputBytes_)
         return CreateOutput("-");
     TextOutput output = TextOutput::ToDescriptor();
-    outputFile_.reset();
+    SlotOf(Output::Netlist).file.reset();
     output.AttachDescriptor(STDOUT_FILENO);
     return output;
 }
 
-std::optional<TextOutput> FileSystem::CreateOutput(const char* path)
+std::optional<TextOutput> FileSystem::CreateOutput(const char* path, Output which)
 {
-    if (netlist_) {
-        written_.clear();
-        return TextOutput::ToBytes(written_);
+    Slot& slot = SlotOf(which);
+    if (inputBytes_) {
+        slot.written.clear();
+        return TextOutput::ToBytes(slot.written);
     }
     TextOutput output = TextOutput::ToDescriptor();
-    outputFile_.reset();
+    slot.file.reset();
     std::optional<OutputFile> created = OutputFile::Create(path);
     if (!created) {
         outputError_ = errno;
         return std::nullopt;
     }
-    outputFile_.emplace(std::move(*created));
-    output.AttachDescriptor(outputFile_->Descriptor());
+    slot.file.emplace(std::move(*created));
+    output.AttachDescriptor(slot.file->Descriptor());
     return output;
 }
 
-bool FileSystem::FinishOutput(TextOutput& output)
+bool FileSystem::FinishOutput(TextOutput& output, Output which)
 {
+    Slot& slot = SlotOf(which);
     bool written = output.Finish();
-    if (netlist_) {
-        if (written)
-            *netlist_ = std::move(written_);
+    if (inputBytes_) {
+        if (written && slot.memory)
+            *slot.memory = std::move(slot.written);
+        slot.written = std::string();
         return written;
     }
-    if (!outputFile_) { // standard output
+    if (!slot.file) { // standard output
         if (!written)
             outputError_ = output.Error();
         return written;
     }
     if (!written) {
         outputError_ = output.Error();
-        outputFile_->Abandon();
+        slot.file->Abandon();
         return false;
     }
-    if (!outputFile_->Commit()) {
-        outputError_ = outputFile_->Error();
+    if (!slot.file->Commit()) {
+        outputError_ = slot.file->Error();
         return false;
     }
     return true;

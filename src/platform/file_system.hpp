@@ -1,4 +1,4 @@
-// Where a run finds its input and puts its netlist: files on disk, or bytes in memory.
+// Where a run finds its input and puts its netlist and preview: files on disk, or bytes in memory.
 #pragma once
 
 #include "platform/output_file.hpp"
@@ -13,11 +13,16 @@
 // in memory (tests, the fuzzer) through the same steps.
 class FileSystem {
 public:
+    // The run's outputs, written one after the other, each whole or not at all.
+    enum class Output { Netlist, Preview };
+
     // Files on disk, by the exact bytes of their paths.
     FileSystem() = default;
     // Memory: every path opens inputBytes; the netlist's bytes land in netlist
-    // once the output is finished, and it stays empty on every other path.
-    FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist);
+    // once the output is finished, and it stays empty on every other path; the
+    // same for the preview, which is dropped when no place is given for it.
+    FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist,
+               std::optional<std::string>* preview = nullptr);
 
     // Nothing when the input cannot be opened or its first read fails.
     std::optional<TextInput> OpenInput(const char* path);
@@ -25,19 +30,25 @@ public:
     std::optional<TextInput> OpenStandardInput();
     // Starts the output; nothing when no file can be written there. On disk
     // the netlist replaces the file at path only when it is finished whole.
-    std::optional<TextOutput> CreateOutput(const char* path);
-    // Starts the output on standard output, written as it comes.
+    // An output is finished before the next one starts.
+    std::optional<TextOutput> CreateOutput(const char* path, Output which = Output::Netlist);
+    // Starts the netlist on standard output, written as it comes.
     std::optional<TextOutput> CreateStandardOutput();
     // Writes out the rest and puts the file in place. False when any write,
     // the flush to disk or the rename failed; the path is then as it was.
-    bool FinishOutput(TextOutput& output);
+    bool FinishOutput(TextOutput& output, Output which = Output::Netlist);
     // Why the last CreateOutput or FinishOutput failed (an errno value), or 0.
     int OutputError() const { return outputError_; }
 
 private:
+    struct Slot {
+        std::optional<std::string>* memory = nullptr; // in memory: where the finished bytes go
+        std::string written;
+        std::optional<OutputFile> file; // none while writing to standard output
+    };
+    Slot& SlotOf(Output which) { return slots_[static_cast<int>(which)]; }
+
     std::optional<std::string_view> inputBytes_;
-    std::optional<std::string>* netlist_ = nullptr;
-    std::string written_;
-    std::optional<OutputFile> outputFile_; // none while writing to standard output
+    Slot slots_[2];
     int outputError_ = 0;
 };

@@ -25,7 +25,7 @@ TEST(CommandLine, OneArgumentIsAlwaysAPathButForHelpAndVersion)
     const Case cases[] = {
         {"board.pcb", Form::Legacy}, {"-o", Form::Legacy},     {"-", Form::Legacy},
         {"--", Form::Legacy},        {"-help", Form::Legacy},  {"./--help", Form::Legacy},
-        {"--help", Form::Help},      {"--version", Form::Version},
+        {"--help", Form::Help},      {"--version", Form::Version}, {"--preview", Form::Legacy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -68,6 +68,16 @@ TEST(CommandLine, OptionsAndFiles)
     }
     EXPECT_EQ(line.verbosity, Verbosity::Verbose);
 
+    line = Parse({"--preview", "a.pcb", "b.pcb"});
+    EXPECT_TRUE(line.preview);
+    EXPECT_FALSE(line.previewPath);
+    EXPECT_FALSE(Parse({"a.pcb", "b.pcb"}).preview);
+    // The file only with "=": the next argument stays an input.
+    line = Parse({"-c", "--preview=p.svg", "a.pcb"});
+    EXPECT_EQ(line.previewPath, "p.svg");
+    EXPECT_EQ(line.inputs, std::vector<std::string_view>{"a.pcb"});
+    EXPECT_EQ(Parse({"-o", "-", "--preview=p.svg", "a.pcb"}).form, Form::Conventional);
+
     EXPECT_EQ(Parse({"--", "board.pcb"}).inputs, std::vector<std::string_view>{"board.pcb"});
     EXPECT_EQ(Parse({"-v", "--help"}).form, Form::Help);
     EXPECT_EQ(Parse({"--version", "board.pcb"}).form, Form::Version);
@@ -91,6 +101,13 @@ TEST(CommandLine, UsageErrors)
         {{"-q", "-v"}, "--quiet and --verbose exclude each other"},
         {{"-c", "--"}, "no input file"},
         {{"-o", "out.ipc"}, "no input file"},
+        {{"--preview=p.svg", "a.pcb", "b.pcb"}, "--preview=FILE takes one input file only"},
+        {{"--preview", "--preview=p.svg", "a.pcb"}, "--preview is given more than once"},
+        {{"--preview=", "a.pcb"}, "option '--preview=' needs a file name"},
+        {{"--preview=-", "a.pcb"}, "the preview cannot go to standard output"},
+        {{"-o", "out/x.svg", "--preview=out/./x.svg", "a.pcb"}, "--preview and -o name the same file"},
+        {{"--preview", "-c", "a.pcb"}, "--preview with --check needs a file name: --preview=FILE"},
+        {{"--preview", "-o", "-", "a.pcb"}, "--preview with -o - needs a file name: --preview=FILE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -106,9 +123,13 @@ TEST(CommandLine, HelpFitsAScreenAndNamesEveryOption)
     for (char c : kHelpText)
         lines += c == '\n';
     EXPECT_LT(lines, 40u);
-    for (const char* option : {"--output", "--check", "--quiet", "--verbose", "--help", "--version", "-o,",
-                               "-c,", "-q,", "-v,", "--  "})
+    for (const char* option : {"--output", "--check", "--quiet", "--verbose", "--preview", "--help", "--version",
+                               "-o,", "-c,", "-q,", "-v,", "--  "})
         EXPECT_NE(kHelpText.find(option), std::string_view::npos) << option;
+    std::size_t lineStart = 0;
+    for (std::size_t end = kHelpText.find('\n'); end != std::string_view::npos;
+         lineStart = end + 1, end = kHelpText.find('\n', lineStart))
+        EXPECT_LT(end - lineStart, 80u) << kHelpText.substr(lineStart, end - lineStart);
     EXPECT_TRUE(kVersionText.starts_with("circad2ipc 1."));
 }
 

@@ -35,4 +35,14 @@ TEST(OutputPath, DerivesPathAndFileName)
     }
 }
 
+TEST(OutputPath, PreviewBesideTheNetlist)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"board.ipc", "board.svg"}, {"out/x.ipc", "out/x.svg"}, {"BOARD.IPC", "BOARD.svg"},
+        {"x.net", "x.net.svg"},     {"ipc", "ipc.svg"},         {".ipc", ".svg"},
+    };
+    for (const auto& [netlist, preview] : cases)
+        EXPECT_EQ(PreviewPath(netlist), preview) << netlist;
+}
+
 } // namespace

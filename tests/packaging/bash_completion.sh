@@ -1,6 +1,6 @@
 #!/bin/sh
 # The bash completion file parses, offers the options, and offers board files
-# (and folders) but not other files; after -o it offers any file.
+# (and folders) but not other files; after -o and --preview= it offers any file.
 # Usage: bash_completion.sh COMPLETION_FILE
 set -u
 file=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -34,7 +34,11 @@ instead of:
 $expected"
 }
 
-expect "$(printf '%s\n' -- --check --help --output --quiet --verbose --version | sort)" --
+expect "$(printf '%s\n' -- --check --help --output --preview --preview= --quiet --verbose --version | sort)" --
+expect "$(printf '%s\n' --preview --preview= | sort)" board.pcb --pre
+expect "--preview=notes.txt" --preview=n
+expect "notes.txt" --preview = n
+expect "$(printf '%s\n' B.PCB a.pcb boards notes.txt -x.pcb | sort)" --preview =
 expect "--check" board.pcb --ch
 expect "$(printf '%s\n' B.PCB a.pcb boards -x.pcb | sort)" ""
 expect "$(printf '%s\n' B.PCB a.pcb boards notes.txt -x.pcb | sort)" -o ""

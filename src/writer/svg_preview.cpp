@@ -1,0 +1,440 @@
+// The SVG preview: a pass for the extent and the counts, then one shape per record, streamed.
+#include "writer/svg_preview.hpp"
+
+#include "writer/ipc356_writer.hpp"
+#include "writer/number_field.hpp"
+#include "writer/xml_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+// Thousandths of a millimetre beyond which nothing is drawn (a thousand
+// kilometres): keeps every number short and every renderer's arithmetic finite.
+constexpr double kDrawableLimit = 1e12;
+// The picture's longer side, in pixels.
+constexpr std::int64_t kPixels = 800;
+
+// A record's numbers as the netlist writes them: rounded thousandths and whole degrees.
+struct Shape {
+    std::int64_t x, y, width, height, hole, rotation;
+    bool negativeX, negativeY; // the netlist's sign, also of a zero
+};
+
+bool Rounded(double value, std::int64_t& out)
+{
+    double rounded = RoundHalfAwayFromZero(value);
+    if (!(std::fabs(rounded) < kDrawableLimit))
+        return false;
+    out = static_cast<std::int64_t>(rounded);
+    return true;
+}
+
+bool ShapeOf(const PadRecord& pad, Shape& shape)
+{
+    shape.negativeX = std::signbit(RoundHalfAwayFromZero(pad.centerX * 1000.0));
+    shape.negativeY = std::signbit(RoundHalfAwayFromZero(pad.centerY * 1000.0));
+    shape.hole = 0;
+    bool drawable = Rounded(pad.centerX * 1000.0, shape.x) && Rounded(pad.centerY * 1000.0, shape.y) &&
+                    Rounded(pad.sizeX * 1000.0, shape.width) && Rounded(pad.sizeY * 1000.0, shape.height) &&
+                    Rounded(pad.rotation, shape.rotation) &&
+                    (pad.kind != PadKind::Through || Rounded(pad.holeDiameter * 1000.0, shape.hole));
+    // A negative size is drawn by its magnitude, as a renderer would refuse it.
+    shape.width = std::abs(shape.width);
+    shape.height = std::abs(shape.height);
+    shape.hole = std::abs(shape.hole);
+    return drawable;
+}
+
+// Half the extent of the turned shape along x and y.
+void HalfExtent(const Shape& shape, double& alongX, double& alongY)
+{
+    auto w = static_cast<double>(shape.width);
+    auto h = static_cast<double>(shape.height);
+    double hole = static_cast<double>(shape.hole);
+    if (shape.rotation % 90 == 0) {
+        bool swapped = shape.rotation % 180 != 0;
+        alongX = std::max((swapped ? h : w) / 2, hole / 2);
+        alongY = std::max((swapped ? w : h) / 2, hole / 2);
+        return;
+    }
+    double angle = static_cast<double>(shape.rotation % 360) * std::numbers::pi / 180.0;
+    double c = std::fabs(std::cos(angle));
+    double s = std::fabs(std::sin(angle));
+    alongX = std::max((w * c + h * s) / 2, hole / 2);
+    alongY = std::max((w * s + h * c) / 2, hole / 2);
+}
+
+// What the caption and the frame need, from a first pass over the records.
+struct Summary {
+    std::size_t through = 0;
+    std::size_t surface = 0;
+    std::size_t nets = 0;
+    bool anyDrawn = false;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+Summary Summarise(const PadSet& pads)
+{
+    Summary summary;
+    char previousNet[sizeof(PadRecord::net)] = {};
+    bool first = true;
+    pads.VisitInOrder([&](const PadRecord& pad) {
+        (pad.kind == PadKind::Through ? summary.through : summary.surface)++;
+        // The records come by net, so a new net is one unlike the record before.
+        if (first || std::strcmp(previousNet, pad.net) != 0) {
+            if (pad.net[0] != '\0')
+                ++summary.nets;
+            std::strcpy(previousNet, pad.net);
+            first = false;
+        }
+        Shape shape;
+        if (!ShapeOf(pad, shape))
+            return;
+        double alongX, alongY;
+        HalfExtent(shape, alongX, alongY);
+        auto x = static_cast<double>(shape.x);
+        auto y = static_cast<double>(shape.y);
+        if (!summary.anyDrawn) {
+            summary.minX = summary.maxX = x;
+            summary.minY = summary.maxY = y;
+            summary.anyDrawn = true;
+        }
+        summary.minX = std::min(summary.minX, x - alongX);
+        summary.maxX = std::max(summary.maxX, x + alongX);
+        summary.minY = std::min(summary.minY, y - alongY);
+        summary.maxY = std::max(summary.maxY, y + alongY);
+    });
+    return summary;
+}
+
+// Where the frame, the scale bar and the caption go, in the SVG's user units
+// (thousandths of a millimetre, y down).
+struct Layout {
+    std::int64_t frameX, frameY, frameWidth, frameHeight;
+    std::int64_t font, stroke;
+    std::int64_t viewX, viewY, viewWidth, viewHeight;
+    std::int64_t pixelWidth, pixelHeight;
+    std::int64_t bar; // the scale bar's length: 1, 2 or 5 times a power of ten
+};
+
+Layout LayOut(const Summary& summary, std::size_t captionChars)
+{
+    double minX = summary.anyDrawn ? summary.minX : 0;
+    double maxX = summary.anyDrawn ? summary.maxX : 10000;
+    double minY = summary.anyDrawn ? summary.minY : 0;
+    double maxY = summary.anyDrawn ? summary.maxY : 10000;
+    // A millimetre at least each way, so a lone pad still has room around it.
+    constexpr double kLeast = 1000;
+    if (maxX - minX < kLeast) {
+        double middle = (minX + maxX) / 2;
+        minX = middle - kLeast / 2;
+        maxX = middle + kLeast / 2;
+    }
+    if (maxY - minY < kLeast) {
+        double middle = (minY + maxY) / 2;
+        minY = middle - kLeast / 2;
+        maxY = middle + kLeast / 2;
+    }
+    double margin = std::max(1000.0, 0.05 * std::max(maxX - minX, maxY - minY));
+
+    Layout layout;
+    layout.frameX = static_cast<std::int64_t>(std::floor(minX - margin));
+    layout.frameY = static_cast<std::int64_t>(std::floor(-(maxY + margin)));
+    layout.frameWidth = static_cast<std::int64_t>(std::ceil(maxX + margin)) - layout.frameX;
+    layout.frameHeight = static_cast<std::int64_t>(std::ceil(-(minY - margin))) - layout.frameY;
+    std::int64_t longer = std::max(layout.frameWidth, layout.frameHeight);
+    layout.font = std::max<std::int64_t>(1, longer / 40);
+    layout.stroke = std::max<std::int64_t>(1, longer / 600);
+
+    std::int64_t border = layout.font / 2;
+    layout.viewX = layout.frameX - border;
+    layout.viewY = layout.frameY - border;
+    // Wide enough for the caption too, at a generous 0.6 em a character.
+    auto captionWidth = static_cast<std::int64_t>(captionChars) * layout.font * 6 / 10;
+    layout.viewWidth = std::max(layout.frameWidth, captionWidth) + 2 * border;
+    layout.viewHeight = layout.frameHeight + 4 * layout.font + 2 * border;
+    if (layout.viewWidth >= layout.viewHeight) {
+        layout.pixelWidth = kPixels;
+        layout.pixelHeight = std::max<std::int64_t>(1, kPixels * layout.viewHeight / layout.viewWidth);
+    } else {
+        layout.pixelHeight = kPixels;
+        layout.pixelWidth = std::max<std::int64_t>(1, kPixels * layout.viewWidth / layout.viewHeight);
+    }
+
+    // The longest of 1, 2 and 5 times a power of ten within a fifth of the frame.
+    std::int64_t target = std::max<std::int64_t>(1, layout.frameWidth / 5);
+    std::int64_t power = 1;
+    while (power <= target / 10)
+        power *= 10;
+    layout.bar = target >= 5 * power ? 5 * power : target >= 2 * power ? 2 * power : power;
+    return layout;
+}
+
+// Builds text in a fixed buffer; one Write per piece of the file.
+class Text {
+public:
+    explicit Text(char* out) : out_(out) {}
+
+    Text& operator<<(std::string_view text)
+    {
+        std::memcpy(out_ + length_, text.data(), text.size());
+        length_ += text.size();
+        return *this;
+    }
+    Text& operator<<(std::int64_t number)
+    {
+        length_ += static_cast<std::size_t>(std::to_chars(out_ + length_, out_ + length_ + 24, number).ptr -
+                                            (out_ + length_));
+        return *this;
+    }
+    Text& operator<<(std::size_t number) { return *this << static_cast<std::int64_t>(number); }
+    // half / 2, with ".5" when odd.
+    Text& Half(std::int64_t twice)
+    {
+        if (twice < 0)
+            *this << "-";
+        std::int64_t magnitude = twice < 0 ? -twice : twice;
+        *this << magnitude / 2;
+        if (magnitude % 2 != 0)
+            *this << ".5";
+        return *this;
+    }
+    // Thousandths as millimetres with three decimals; negative keeps its sign at zero.
+    Text& Millimetres(std::int64_t thousandths, bool negative)
+    {
+        std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
+        if (negative)
+            *this << "-";
+        *this << magnitude / 1000 << ".";
+        char fraction[3] = {static_cast<char>('0' + magnitude % 1000 / 100),
+                            static_cast<char>('0' + magnitude % 100 / 10), static_cast<char>('0' + magnitude % 10)};
+        return *this << std::string_view(fraction, 3);
+    }
+    // Thousandths as millimetres without trailing zeros: "0.5", "10".
+    Text& ShortMillimetres(std::int64_t thousandths)
+    {
+        *this << thousandths / 1000;
+        if (std::int64_t fraction = thousandths % 1000) {
+            *this << ".";
+            for (std::int64_t place = 100; fraction != 0; place /= 10) {
+                char digit = static_cast<char>('0' + fraction / place);
+                *this << std::string_view(&digit, 1);
+                fraction %= place;
+            }
+        }
+        return *this;
+    }
+    Text& Bytes(std::string_view bytes)
+    {
+        length_ += EscapeXmlBytes(bytes, out_ + length_);
+        return *this;
+    }
+    Text& Chars(std::u32string_view chars)
+    {
+        length_ += EscapeXmlChars(chars, out_ + length_);
+        return *this;
+    }
+    std::string_view View() const { return {out_, length_}; }
+    void Clear() { length_ = 0; }
+
+private:
+    char* out_;
+    std::size_t length_ = 0;
+};
+
+// Room for one record's element: its three texts escaped at the worst, and
+// numbers of at most 20 characters.
+constexpr std::size_t kMaxElement =
+    kMaxXmlBytesPerChar * (sizeof(PadRecord::net) + sizeof(PadRecord::reference) + sizeof(PadRecord::pin)) + 1024;
+
+std::string_view SideOf(const PadRecord& pad)
+{
+    if (pad.kind == PadKind::Through)
+        return "both sides";
+    switch (pad.layer) {
+    case kTopCopper:
+        return "top";
+    case kBottomCopper:
+        return "bottom";
+    default:
+        return "no copper layer named";
+    }
+}
+
+void Title(Text& text, const PadRecord& pad, const Shape* shape, bool wide)
+{
+    text << "<title>";
+    if (pad.net[0] == '\0')
+        text << "no net";
+    else
+        text.Bytes(pad.net);
+    text << " ";
+    text.Bytes(pad.reference) << "-";
+    text.Bytes(pad.pin) << ", " << SideOf(pad) << ", ";
+    if (shape) {
+        text << "x ";
+        text.Millimetres(shape->x, shape->negativeX) << " y ";
+        text.Millimetres(shape->y, shape->negativeY) << " mm";
+    } else {
+        text << "not drawn: a value out of range";
+    }
+    if (wide)
+        text << ", wider than its columns";
+    text << "</title>";
+}
+
+void WriteHead(TextOutput& output, const Layout& layout, char* buffer)
+{
+    Text text(buffer);
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
+         << layout.pixelWidth << "\" height=\"" << layout.pixelHeight << "\" viewBox=\"" << layout.viewX << " "
+         << layout.viewY << " " << layout.viewWidth << " " << layout.viewHeight << "\">\n<style>\n";
+    // Later rules win among these one-class rules: the colour of a net, then
+    // the outline of bottom copper in it, then the red outline of a record too wide.
+    for (std::size_t i = 0; i < std::size(kNetColours); ++i)
+        text << ".c" << i << "{fill:" << kNetColours[i] << ";color:" << kNetColours[i] << "}\n";
+    text << ".n{fill:" << kNoNetColour << ";color:" << kNoNetColour << "}\n"
+         << ".b{fill:none;stroke:currentColor;stroke-width:" << layout.stroke << "}\n"
+         << ".h{fill:#fff;stroke:none}\n"
+         << ".w{stroke:#e00000;stroke-width:" << 2 * layout.stroke << "}\n"
+         << ".f{fill:#fff;stroke:#808080;stroke-width:" << layout.stroke << "}\n"
+         << ".s{fill:none;stroke:#000;stroke-width:" << layout.stroke << "}\n"
+         << ".l{font-family:sans-serif;font-size:" << layout.font << "px;fill:#000}\n"
+         << "</style>\n"
+         << "<rect fill=\"#fff\" x=\"" << layout.viewX << "\" y=\"" << layout.viewY << "\" width=\""
+         << layout.viewWidth << "\" height=\"" << layout.viewHeight << "\"/>\n"
+         << "<rect class=\"f\" x=\"" << layout.frameX << "\" y=\"" << layout.frameY << "\" width=\""
+         << layout.frameWidth << "\" height=\"" << layout.frameHeight << "\"/>\n"
+         << "<g id=\"pads\">\n";
+    output.Write(text.View());
+}
+
+constexpr std::size_t kNamePiece = 256;
+
+void WriteTail(TextOutput& output, const Layout& layout, const Summary& summary, std::u32string_view fileName,
+               char* buffer)
+{
+    Text text(buffer);
+    std::int64_t barY = layout.frameY + layout.frameHeight + 3 * layout.font / 2;
+    std::int64_t tick = layout.font / 3;
+    text << "</g>\n<path class=\"s\" d=\"M" << layout.frameX << " " << barY - tick << "v" << tick << "h"
+         << layout.bar << "v" << -tick << "\"/>\n<text class=\"l\" x=\"" << layout.frameX + layout.bar + layout.font / 2
+         << "\" y=\"" << barY << "\">";
+    text.ShortMillimetres(layout.bar) << " mm</text>\n<text class=\"l\" x=\"" << layout.frameX << "\" y=\""
+                                      << barY + 2 * layout.font << "\">";
+    // The name in pieces, so the buffer holds any length of it.
+    for (std::size_t start = 0; start < fileName.size(); start += kNamePiece) {
+        text.Chars(fileName.substr(start, kNamePiece));
+        output.Write(text.View());
+        text.Clear();
+    }
+    text << ": " << summary.through + summary.surface << " test records (" << summary.through
+                         << " through-hole, " << summary.surface << " surface), " << summary.nets << " nets</text>\n"
+                         << "</svg>\n";
+    output.Write(text.View());
+}
+
+} // namespace
+
+std::size_t NetColourIndex(std::string_view net)
+{
+    // FNV-1a: fixed, so a net keeps its colour from run to run.
+    std::uint32_t hash = 2166136261u;
+    for (char byte : net) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 16777619u;
+    }
+    return hash % std::size(kNetColours);
+}
+
+void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
+{
+    const Summary summary = Summarise(pads);
+    // The caption: the name, 44 characters of words and three counts.
+    std::size_t digits = 1;
+    for (std::size_t records = summary.through + summary.surface; records >= 10; records /= 10)
+        ++digits;
+    const Layout layout = LayOut(summary, fileName.size() + 44 + 3 * digits);
+
+    // Also for the head and the tail, the caption's name written in pieces.
+    char buffer[kMaxElement];
+    static_assert(kMaxElement >= kMaxXmlBytesPerChar * kNamePiece + 2048);
+    WriteHead(output, layout, buffer);
+
+    char record[kMaxTestRecord];
+    char colour[8] = {};
+    char previousNet[sizeof(PadRecord::net)] = {};
+    bool first = true;
+    pads.VisitInOrder([&](const PadRecord& pad) {
+        if (first || std::strcmp(previousNet, pad.net) != 0) {
+            std::strcpy(previousNet, pad.net);
+            first = false;
+            Text name(colour);
+            if (pad.net[0] == '\0')
+                name << "n";
+            else
+                name << "c" << NetColourIndex(pad.net);
+            colour[name.View().size()] = '\0';
+        }
+        unsigned wideFields = 0;
+        FormatTestRecord(pad, record, wideFields);
+        const bool wide = wideFields != 0;
+
+        Text text(buffer);
+        Shape shape;
+        if (!ShapeOf(pad, shape)) {
+            text << "<g class=\"x" << (wide ? " w" : "") << "\">";
+            Title(text, pad, nullptr, wide);
+            text << "</g>\n";
+            output.Write(text.View());
+            return;
+        }
+        const bool through = pad.kind == PadKind::Through;
+        const bool outlined = !through && pad.layer == kBottomCopper;
+        // A quarter turn swaps the sides and needs no transform: most pads are
+        // written at their place, which keeps the file small.
+        const std::int64_t turn = ((shape.rotation % 360) + 360) % 360;
+        const bool quarter = turn % 90 == 0;
+        const bool swapped = turn == 90 || turn == 270;
+        const std::int64_t width = swapped ? shape.height : shape.width;
+        const std::int64_t height = swapped ? shape.width : shape.height;
+        // y up on the board, down in the SVG: the centre's y and the turn change sign.
+        const std::int64_t x = shape.x;
+        const std::int64_t y = -shape.y;
+        text << (through ? "<g" : "<rect") << " class=\"" << std::string_view(colour) << (outlined ? " b" : "")
+             << (wide ? " w" : "") << "\"";
+        auto box = [&] {
+            text << " x=\"";
+            text.Half(2 * x - width) << "\" y=\"";
+            text.Half(2 * y - height) << "\" width=\"" << width << "\" height=\"" << height << "\"";
+        };
+        if (!through)
+            box();
+        if (!quarter)
+            text << " transform=\"rotate(" << -turn << " " << x << " " << y << ")\"";
+        text << ">";
+        Title(text, pad, &shape, wide);
+        if (through) {
+            text << "<rect";
+            box();
+            text << "/>";
+            if (shape.hole > 0) {
+                text << "<circle class=\"h\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"";
+                text.Half(shape.hole) << "\"/>";
+            }
+            text << "</g>\n";
+        } else {
+            text << "</rect>\n";
+        }
+        output.Write(text.View());
+    });
+
+    WriteTail(output, layout, summary, fileName, buffer);
+}

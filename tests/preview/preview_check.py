@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+# Checks the SVG preview with a real XML parser and, with "render", a real renderer's pixels.
+#
+#   preview_check.py xml CONVERTER BOARD...   well-formed, one shape per record, titles as the netlist says
+#   preview_check.py render CONVERTER         rsvg-convert to PNG: colours, sides, y up, turns, hostile names
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zlib
+
+SVG = "{http://www.w3.org/2000/svg}"
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def convert(converter, folder, board_bytes, name="board"):
+    """Writes the board, runs the converter with --preview; gives (netlist bytes, svg bytes)."""
+    with open(os.path.join(folder, name + ".pcb"), "wb") as f:
+        f.write(board_bytes)
+    run = subprocess.run([converter, "-q", "--preview", "--", name + ".pcb"], cwd=folder,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(run.returncode == 0, f"{name}: status {run.returncode}: {run.stderr!r}")
+    with open(os.path.join(folder, name + ".ipc"), "rb") as f:
+        netlist = f.read()
+    with open(os.path.join(folder, name + ".svg"), "rb") as f:
+        svg = f.read()
+    return netlist, svg
+
+
+def records(netlist):
+    return [line for line in netlist.split(b"\r\n") if line[:3] in (b"317", b"327")]
+
+
+def expected_title(record):
+    """The title of a record whose fields keep to their columns; None for a wider one."""
+    if len(record) != 74:
+        return None
+    net = record[3:17].rstrip(b" ")
+    reference = record[20:26].rstrip(b" ")
+    pin = record[27:31].rstrip(b" ")
+    access = record[39:41]
+    side = {b"317": "both sides"}.get(record[:3]) or \
+        {b"01": "top", b"02": "bottom"}.get(access, "no copper layer named")
+
+    def mm(field):
+        sign = "-" if field.startswith(b"-") else ""
+        value = abs(int(field))
+        return f"{sign}{value // 1000}.{value % 1000:03d}"
+
+    def text(raw):
+        return raw.decode("latin-1")
+
+    return (f"{text(net) if net else 'no net'} {text(reference)}-{text(pin)}, {side}, "
+            f"x {mm(record[42:49])} y {mm(record[50:57])} mm")
+
+
+def check_xml(name, netlist, svg):
+    try:
+        root = ET.fromstring(svg)
+    except ET.ParseError as error:
+        failures.append(f"{name}: not well-formed: {error}")
+        return None
+    check(root.tag == SVG + "svg", f"{name}: the root is {root.tag}")
+    # Nothing that runs or reaches out, anywhere.
+    for element in root.iter():
+        check(element.tag not in (SVG + "script", SVG + "foreignObject", SVG + "a", SVG + "image"),
+              f"{name}: a {element.tag} element")
+        for attribute in element.attrib:
+            check(not attribute.startswith("on") and "href" not in attribute, f"{name}: attribute {attribute}")
+    pads = root.find(SVG + "g[@id='pads']")
+    check(pads is not None, f"{name}: no pads group")
+    if pads is None:
+        return root
+    shapes = list(pads)
+    lines = records(netlist)
+    check(len(shapes) == len(lines), f"{name}: {len(shapes)} shapes for {len(lines)} records")
+    for shape, record in zip(shapes, lines):
+        title = shape.find(SVG + "title")
+        check(title is not None, f"{name}: a shape without a title")
+        expected = expected_title(record)
+        if title is not None and expected is not None:
+            check(title.text == expected, f"{name}: title {title.text!r}, expected {expected!r}")
+        check(("w" in shape.get("class", "").split()) == (len(record) != 74),
+              f"{name}: red outline does not match the record's width: {record!r}")
+    return root
+
+
+def run_xml(converter, boards):
+    with tempfile.TemporaryDirectory() as folder:
+        for board in boards:
+            with open(board, "rb") as f:
+                netlist, svg = convert(converter, folder, f.read())
+            check_xml(board, netlist, svg)
+
+
+# --- rendering -----------------------------------------------------------------------------
+
+def read_png(path):
+    """The pixels of an 8-bit RGB or RGBA PNG, as rows of (r, g, b) tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return rows
+
+
+class Picture:
+    """A rendered preview, addressed in board millimetres through the SVG's viewBox."""
+
+    def __init__(self, root, png):
+        self.rows = read_png(png)
+        self.view = [float(v) for v in root.get("viewBox").split()]
+
+    def at(self, x_mm, y_mm):
+        vx, vy, vw, vh = self.view
+        height, width = len(self.rows), len(self.rows[0])
+        px = int((x_mm * 1000 - vx) / vw * width)
+        py = int((-y_mm * 1000 - vy) / vh * height)  # y up on the board, down in the picture
+        return self.rows[py][px]
+
+
+def colour(hex_colour):
+    return tuple(int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def near(a, b, tolerance=8):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def fnv_colour(net):
+    palette = ["#1f77b4", "#ff7f0e", "#2ca02c", "#9467bd", "#8c564b", "#e377c2",
+               "#17becf", "#bcbd22", "#393b79", "#637939", "#8c6d31", "#7b4173"]
+    h = 2166136261
+    for byte in net:
+        h = ((h ^ byte) * 16777619) & 0xFFFFFFFF
+    return colour(palette[h % len(palette)])
+
+
+HEADER = b"Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
+WHITE = (255, 255, 255)
+GREY = colour("#a0a0a0")
+
+
+def run_render(converter):
+    if shutil.which("rsvg-convert") is None:
+        print("rsvg-convert is not installed (Debian: librsvg2-bin)")
+        sys.exit(77)
+    board = HEADER + (
+        b"Component:: P1: U1\n"
+        # 4 mm by 1 mm on top at (10, 10); the same at (10, 20), higher on the board.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 10,10 Size: 4,1 Pin: 1 Signal: LOW\n'
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 10,20 Size: 4,1 Pin: 2 Signal: HIGH\n'
+        # Bottom copper: an outline only.
+        b'Pad:: Layer: "Bottom Copper" Type: S1 Center: 20,10 Size: 4,4 Pin: 3 Signal: LOW\n'
+        # Turned a quarter: 4 mm along y, 1 mm along x.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 20,20 Size: 4,1 Rotation: 90\xb0 Pin: 4 Signal: TURN\n'
+        # An eighth of a turn, counter-clockwise: along the rising diagonal.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 30,20 Size: 4,1 Rotation: 45\xb0 Pin: 8 Signal: TURN\n'
+        # Mirrored to the left of the origin; and no net: grey.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: -10,10 Size: 2,2 Pin: 5 Signal: LOW\n'
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: -10,20 Size: 2,2 Pin: 6\n'
+        # Through-hole: the pad around a white hole.
+        b"Pad:: Type: T1 Center: 0,30 Size: 3 Hole: 1.5 Pin: 7 Signal: HIGH\n"
+        # Hostile names still draw.
+        b"Pad:: Type: S1 Layer: \"Top Copper\" Center: 0,0 Size: 2,2 Pin: <&\"'> "
+        b"Signal: </title><script>alert(1)</script>]]>\x01\xe9\n"
+        b"EndComp::\n")
+    with tempfile.TemporaryDirectory() as folder:
+        netlist, svg = convert(converter, folder, board)
+        root = check_xml("render board", netlist, svg)
+        subprocess.run(["rsvg-convert", "-o", os.path.join(folder, "board.png"), os.path.join(folder, "board.svg")],
+                       check=True)
+        picture = Picture(root, os.path.join(folder, "board.png"))
+        low, high, turn = fnv_colour(b"LOW"), fnv_colour(b"HIGH"), fnv_colour(b"TURN")
+        expectations = [
+            ((10, 10), low, "a top pad's net colour at its centre"),
+            ((11.5, 10), low, "and along its length"),
+            ((10, 20), high, "a pad with larger y is higher in the picture"),
+            ((10, 15), WHITE, "nothing between pads"),
+            ((15, 25), WHITE, "nothing where there is no pad"),
+            ((20, 10), WHITE, "a bottom pad is hollow"),
+            ((20, 21.5), turn, "a turned pad lies along y"),
+            ((21.5, 20), WHITE, "and not along x"),
+            ((31.2, 21.2), turn, "a pad turned by 45 degrees lies along the rising diagonal"),
+            ((31.2, 18.8), WHITE, "and not along the falling one"),
+            ((-10, 10), low, "a pad left of the origin"),
+            ((-10, 20), GREY, "a pad without a net is grey"),
+            ((0, 30), WHITE, "a through-hole pad's hole"),
+            ((0, 31.2), high, "around it the pad"),
+        ]
+        for (x, y), expected, what in expectations:
+            got = picture.at(x, y)
+            check(near(got, expected), f"{what}: at ({x}, {y}) mm {got}, expected {expected}")
+        # The outline is about a pixel wide, its edges blended: some pixel across
+        # the pad's right edge has nearly the net's colour.
+        across = [picture.at(21.8 + i / 100, 10) for i in range(41)]
+        check(any(near(p, low, 24) for p in across), f"a bottom pad is outlined in its net's colour: {across}")
+        # The hostile names are text in a title, never an element.
+        titles = [t.text for t in root.iter(SVG + "title")]
+        check("</title><script>alert(1)</script>]]>\\x01\u00e9 U1-<&\"'>, top, x 0.000 y 0.000 mm, "
+              "wider than its columns" in titles,
+              f"hostile title not shown as text: {titles}")
+
+
+def main():
+    mode, converter = sys.argv[1], sys.argv[2]
+    if mode == "xml":
+        run_xml(converter, sys.argv[3:])
+    else:
+        run_render(converter)
+    for failure in failures:
+        print("FAIL:", failure)
+    sys.exit(1 if failures else 0)
+
+
+main()
