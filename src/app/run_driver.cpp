@@ -190,6 +190,22 @@ Outcome ConvertFileWithin(const Conversion& job, Console& console, Diagnostics& 
     }
 }
 
+// The exit status of an outcome: 1 for a converted file too, as the
+// one-argument form has it; the conventional form gives 0 for that one itself.
+int StatusOf(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::MalformedParameter:
+        return kExitParseError;
+    case Outcome::OutOfMemory:
+        return kExitOutOfMemory;
+    case Outcome::Converted:
+    case Outcome::Failed:
+        break;
+    }
+    return kExitRunEnded;
+}
+
 // The one-argument form, as existing scripts know it: banner and outcome on
 // standard output, and 1 for every run-level outcome, success included.
 int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSystem& files)
@@ -202,14 +218,7 @@ int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSy
     Diagnostics diagnostics(errors, line.inputs[0]);
     Conversion job;
     job.input = line.inputs[0];
-    switch (ConvertFileWithin(job, console, diagnostics, files)) {
-    case Outcome::MalformedParameter:
-        return kExitParseError;
-    case Outcome::OutOfMemory:
-        return kExitOutOfMemory;
-    default:
-        return kExitRunEnded;
-    }
+    return StatusOf(ConvertFileWithin(job, console, diagnostics, files));
 }
 
 // Options and files: each file on its own, quiet on success, every failure on
@@ -261,21 +270,10 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
             diagnostics.ShowSummaryAlways();
         outcome.clear();
         Console outcomeLine(outcome);
-        switch (ConvertFileWithin(job, outcomeLine, diagnostics, files)) {
-        case Outcome::Converted:
-            break;
-        case Outcome::Failed:
+        Outcome result = ConvertFileWithin(job, outcomeLine, diagnostics, files);
+        if (result != Outcome::Converted) {
             PrintFailure(errors, input, outcome);
-            fail(kExitRunEnded);
-            break;
-        case Outcome::MalformedParameter:
-            PrintFailure(errors, input, outcome);
-            fail(kExitParseError);
-            break;
-        case Outcome::OutOfMemory:
-            PrintFailure(errors, input, outcome);
-            fail(kExitOutOfMemory);
-            break;
+            fail(StatusOf(result));
         }
     }
     return status;
