@@ -1,5 +1,6 @@
 // End-to-end runs of the form with options or several files: statuses, standard streams, outputs.
 #include "e2e/harness.hpp"
+#include "e2e/small_boards.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
-                           "Component:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: GND\nEndComp::\n";
-// A malformed parameter on line 5.
-const std::string kBadBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
-                              "Component:: P1: U1\nPad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\nEndComp::\n";
+using e2e::kBadBoard;
+using e2e::kBoard;
+using e2e::LegacyNetlist;
+
 const std::string kBadBoardDiagnostics =
     "bad.pcb:5:25: error: mili-meters\n"
     "    5 | Pad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\n"
@@ -23,17 +23,6 @@ const std::string kBadBoardDiagnostics =
 // Its pad has no Pin, so its record carries a generated pin name, wider than its columns: a warning.
 const std::string kBoardWithoutPin = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
                                      "Component:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm Signal: GND\nEndComp::\n";
-
-// What the one-argument form writes for board under this output file name.
-std::string LegacyNetlist(const std::string& outputName, const std::string& board = kBoard)
-{
-    e2e::ScratchFolder folder;
-    std::string input = outputName.substr(0, outputName.size() - 4) + ".pcb";
-    folder.WriteFile(input, board);
-    e2e::RunResult run = e2e::RunConverter(folder.Path(), {input});
-    EXPECT_EQ(run.exitStatus, 1);
-    return e2e::ReadBytes(folder.Path() / outputName);
-}
 
 struct Case {
     const char* name;

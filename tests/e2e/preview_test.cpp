@@ -1,5 +1,6 @@
 // End-to-end runs with --preview: where the SVG file goes, what fails, and that the netlist stands.
 #include "e2e/harness.hpp"
+#include "e2e/small_boards.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +8,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
-                           "Component:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: GND\nEndComp::\n";
-const std::string kBadBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
-                              "Component:: P1: U1\nPad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\nEndComp::\n";
-
-// What the one-argument form writes for kBoard under this output file name.
-std::string LegacyNetlist(const std::string& outputName)
-{
-    e2e::ScratchFolder folder;
-    std::string input = outputName.substr(0, outputName.size() - 4) + ".pcb";
-    folder.WriteFile(input, kBoard);
-    EXPECT_EQ(e2e::RunConverter(folder.Path(), {input}).exitStatus, 1);
-    return e2e::ReadBytes(folder.Path() / outputName);
-}
+using e2e::kBadBoard;
+using e2e::kBoard;
+using e2e::LegacyNetlist;
 
 // The preview of kBoard: an SVG document whose caption names the netlist.
 void ExpectPreview(const std::optional<std::string>& svg, const std::string& netlistName)
