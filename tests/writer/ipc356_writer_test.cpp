@@ -1,6 +1,8 @@
 // The netlist: record columns, the header block, the end record.
 #include "writer/ipc356_writer.hpp"
 
+#include "support/pad_fields.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,32 +11,6 @@
 #include <string>
 
 namespace {
-
-struct PadFields {
-    PadKind kind;
-    std::int8_t layer;
-    const char* net;
-    const char* reference;
-    const char* pin;
-    double centerX, centerY, sizeX, sizeY, holeDiameter, rotation;
-};
-
-PadRecord MakePad(const PadFields& f)
-{
-    PadRecord pad;
-    pad.kind = f.kind;
-    pad.layer = f.layer;
-    std::strcpy(pad.net, f.net);
-    std::strcpy(pad.reference, f.reference);
-    std::strcpy(pad.pin, f.pin);
-    pad.centerX = f.centerX;
-    pad.centerY = f.centerY;
-    pad.sizeX = f.sizeX;
-    pad.sizeY = f.sizeY;
-    pad.holeDiameter = f.holeDiameter;
-    pad.rotation = f.rotation;
-    return pad;
-}
 
 std::string Format(const PadRecord& pad)
 {

@@ -1,41 +1,20 @@
 // The SVG preview as text: one element per record, its placement, classes and title, and the caption.
 #include "writer/svg_preview.hpp"
 
+#include "support/pad_fields.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <string>
 
 namespace {
 
-struct Pad {
-    PadKind kind;
-    std::int8_t layer;
-    const char* net;
-    const char* reference;
-    const char* pin;
-    double x, y, sizeX, sizeY, hole, rotation;
-};
-
-std::string Preview(std::initializer_list<Pad> pads, std::u32string_view fileName = U"board.ipc")
+std::string Preview(std::initializer_list<PadFields> pads, std::u32string_view fileName = U"board.ipc")
 {
     PadSet set;
-    for (const Pad& p : pads) {
-        PadRecord record;
-        record.kind = p.kind;
-        record.layer = p.layer;
-        std::strcpy(record.net, p.net);
-        std::strcpy(record.reference, p.reference);
-        std::strcpy(record.pin, p.pin);
-        record.centerX = p.x;
-        record.centerY = p.y;
-        record.sizeX = p.sizeX;
-        record.sizeY = p.sizeY;
-        record.holeDiameter = p.hole;
-        record.rotation = p.rotation;
-        set.Insert(record);
-    }
+    for (const PadFields& p : pads)
+        set.Insert(MakePad(p));
     set.Sort();
     std::string bytes;
     TextOutput output = TextOutput::ToBytes(bytes);
