@@ -117,7 +117,7 @@ void BM_PadSetInsertAndVisit(benchmark::State& state)
             pads.Insert(pad);
         pads.Sort();
         double sum = 0;
-        pads.VisitInOrder([&](const PadRecord& pad) { sum += pad.centerX; });
+        pads.VisitInOrder([&](const RoundedPad& pad) { sum += pad.centerX; });
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -199,9 +199,10 @@ void BM_FormatTestRecord(benchmark::State& state, PadKind kind)
     pad.sizeX = pad.sizeY = 1.524;
     pad.holeDiameter = 0.8;
     pad.rotation = 90;
+    const RoundedPad rounded = RoundPad(pad);
     char record[kMaxTestRecord];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FormatTestRecord(pad, record));
+        benchmark::DoNotOptimize(FormatTestRecord(rounded, record));
         benchmark::ClobberMemory();
     }
 }

@@ -149,12 +149,12 @@ void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, cons
         return;
     // The nets are counted only here, on the sorted set: most runs do not print this.
     std::uint64_t nets = 0;
-    char lastNet[sizeof PadRecord::net] = {};
+    std::string_view lastNet;
     bool first = true;
-    pads.VisitInOrder([&](const PadRecord& pad) {
-        if (first || std::strcmp(pad.net, lastNet) != 0) {
+    pads.VisitInOrder([&](const RoundedPad& pad) {
+        if (first || pad.net != lastNet) {
             ++nets;
-            std::strcpy(lastNet, pad.net);
+            lastNet = pad.net;
             first = false;
         }
     });

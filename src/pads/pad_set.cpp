@@ -2,44 +2,66 @@
 #include "pads/pad_set.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 namespace {
 
-// Packed record: the six doubles as stored, layer, kind, the lengths of
-// reference, pin and net, then their bytes without zero bytes.
-constexpr std::size_t kCenterX = 0;
-constexpr std::size_t kCenterY = 8;
-constexpr std::size_t kSizeX = 16;
-constexpr std::size_t kSizeY = 24;
-constexpr std::size_t kHoleDiameter = 32;
-constexpr std::size_t kRotation = 40;
-constexpr std::size_t kLayer = 48;
-constexpr std::size_t kKind = 49;
-constexpr std::size_t kReferenceLength = 50;
-constexpr std::size_t kPinLength = 51;
-constexpr std::size_t kNetLength = 52;
-constexpr std::size_t kTexts = 53;
+// Packed record: layer, kind, the lengths of reference, pin and net, the
+// numbers, then the bytes of the three texts without zero bytes. The numbers
+// are the rounded ones, in one of two forms: most pads fit the short one, two
+// 32-bit centres and four 16-bit sizes, hole and rotation, with a bit each for
+// a zero that keeps its minus sign; any other pad keeps six doubles.
+constexpr std::size_t kLayer = 0;
+constexpr std::size_t kForm = 1; // the kind, and kWideNumbers
+constexpr std::size_t kNegativeZeros = 2;
+constexpr std::size_t kReferenceLength = 3;
+constexpr std::size_t kPinLength = 4;
+constexpr std::size_t kNetLength = 5;
+constexpr std::size_t kNumbers = 6;
+constexpr std::size_t kShortNumbersBytes = 2 * 4 + 4 * 2;
+constexpr std::size_t kWideNumbersBytes = 6 * 8;
+constexpr unsigned char kWideNumbers = 0x80;
+
+std::size_t TextsOffset(const unsigned char* packed)
+{
+    return kNumbers + (packed[kForm] & kWideNumbers ? kWideNumbersBytes : kShortNumbersBytes);
+}
+
+template <typename Number>
+void Put(unsigned char* at, Number value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+template <typename Number>
+Number Get(const unsigned char* at)
+{
+    Number value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// Whether value, whole already, is kept exactly as a Number.
+template <typename Number>
+bool Fits(double value)
+{
+    return value >= std::numeric_limits<Number>::min() && value <= std::numeric_limits<Number>::max();
+}
 
 constexpr std::size_t kKeyBytes = 24;
 
-// A text field holds its zero byte; one that lacks it is taken up to its last byte.
-template <std::size_t Size>
-std::size_t TextLength(const char (&field)[Size])
-{
-    static_assert(Size <= 256, "a length is kept in one byte");
-    return strnlen(field, Size - 1);
-}
-
 // Appends text and its zero byte to the key as far as it has room; gives the
 // length of the whole run so far.
-std::size_t AppendKeyText(unsigned char* key, std::size_t used, const char* text, std::size_t length)
+std::size_t AppendKeyText(unsigned char* key, std::size_t used, std::string_view text)
 {
     if (used < kKeyBytes) {
-        std::size_t take = std::min(length, kKeyBytes - used);
-        std::memcpy(key + used, text, take); // the zero byte is already in the key
+        std::size_t take = std::min(text.size(), kKeyBytes - used);
+        std::memcpy(key + used, text.data(), take); // the zero byte is already in the key
     }
-    return used + length + 1;
+    return used + text.size() + 1;
 }
 
 std::uint64_t BigEndianWord(const unsigned char* bytes)
@@ -48,18 +70,6 @@ std::uint64_t BigEndianWord(const unsigned char* bytes)
     for (int i = 0; i < 8; ++i)
         word = word << 8 | bytes[i];
     return word;
-}
-
-void PutDouble(unsigned char* at, double value)
-{
-    std::memcpy(at, &value, sizeof value);
-}
-
-double GetDouble(const unsigned char* at)
-{
-    double value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
 }
 
 // Texts compare as unsigned bytes; one that is the beginning of the other comes first.
@@ -73,8 +83,8 @@ int CompareText(const unsigned char* a, std::size_t aLength, const unsigned char
 // net, then reference, then pin of two packed records.
 int CompareTexts(const unsigned char* a, const unsigned char* b)
 {
-    const unsigned char* aReference = a + kTexts;
-    const unsigned char* bReference = b + kTexts;
+    const unsigned char* aReference = a + TextsOffset(a);
+    const unsigned char* bReference = b + TextsOffset(b);
     const unsigned char* aPin = aReference + a[kReferenceLength];
     const unsigned char* bPin = bReference + b[kReferenceLength];
     const unsigned char* aNet = aPin + a[kPinLength];
@@ -86,6 +96,61 @@ int CompareTexts(const unsigned char* a, const unsigned char* b)
     return CompareText(aPin, a[kPinLength], bPin, b[kPinLength]);
 }
 
+// Radix sort of the order entries on their key bytes, most significant first,
+// in place (American flag sort): no second array of entries, which at this
+// size would be a third of the set's memory again. Ranges that are small, or
+// equal in every key byte, go to the full comparison, which also decides
+// between equal keys; it is a total order, so the result is the one a
+// comparison sort gives.
+template <typename Entry, typename Less>
+void RadixSort(Entry* first, std::size_t count, std::size_t depth, const Less& less)
+{
+    constexpr std::size_t kSmallRange = 64;
+    // Bytes that every entry of the range shares are skipped a word at a time.
+    for (;;) {
+        if (count < kSmallRange || depth == kKeyBytes) {
+            std::sort(first, first + count, less);
+            return;
+        }
+        std::size_t word = depth / 8;
+        std::uint64_t differing = 0;
+        const std::uint64_t leading = first->key[word];
+        for (std::size_t i = 1; i < count; ++i)
+            differing |= first[i].key[word] ^ leading;
+        // Bytes in front of depth are equal already: the range is one bucket of them.
+        if (differing == 0) {
+            depth = (word + 1) * 8;
+            continue;
+        }
+        depth = word * 8 + static_cast<std::size_t>(__builtin_clzll(differing)) / 8;
+        break;
+    }
+
+    const unsigned shift = 56 - 8 * static_cast<unsigned>(depth % 8);
+    const std::size_t word = depth / 8;
+    auto digit = [&](const Entry& entry) { return static_cast<std::size_t>(entry.key[word] >> shift & 0xFF); };
+
+    std::size_t starts[257] = {};
+    for (std::size_t i = 0; i < count; ++i)
+        ++starts[digit(first[i]) + 1];
+    for (std::size_t b = 0; b < 256; ++b)
+        starts[b + 1] += starts[b];
+    std::size_t next[256];
+    std::copy(starts, starts + 256, next);
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] < starts[b + 1]) {
+            Entry moving = first[next[b]];
+            for (std::size_t d = digit(moving); d != b; d = digit(moving))
+                std::swap(moving, first[next[d]++]);
+            first[next[b]++] = moving;
+        }
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (std::size_t size = starts[b + 1] - starts[b]; size > 1)
+            RadixSort(first + starts[b], size, depth + 1, less);
+    }
+}
+
 } // namespace
 
 std::size_t PadSet::BlockBytes(std::size_t block)
@@ -95,12 +160,15 @@ std::size_t PadSet::BlockBytes(std::size_t block)
     return kFirstBlockBytes << std::min(block, kDoublings);
 }
 
-void PadSet::Insert(const PadRecord& pad)
+void PadSet::Insert(const PadRecord& record)
 {
-    std::size_t referenceLength = TextLength(pad.reference);
-    std::size_t pinLength = TextLength(pad.pin);
-    std::size_t netLength = TextLength(pad.net);
-    std::size_t size = kTexts + referenceLength + pinLength + netLength;
+    const RoundedPad pad = RoundPad(record);
+    const double numbers[] = {pad.centerX, pad.centerY, pad.sizeX, pad.sizeY, pad.holeDiameter, pad.rotation};
+    bool wide = !Fits<std::int32_t>(pad.centerX) || !Fits<std::int32_t>(pad.centerY);
+    for (std::size_t i = 2; i < std::size(numbers); ++i)
+        wide = wide || !Fits<std::int16_t>(numbers[i]);
+    std::size_t size = kNumbers + (wide ? kWideNumbersBytes : kShortNumbersBytes) + pad.reference.size() +
+                       pad.pin.size() + pad.net.size();
 
     // Room first, in the blocks and in the order, so a failure leaves the set as it was.
     if (blocks_.empty() || blocks_.back().Bytes() - used_ < size) {
@@ -111,29 +179,45 @@ void PadSet::Insert(const PadRecord& pad)
         order_.Resize(std::max<std::size_t>(2 * capacity, 1024) * sizeof(OrderEntry));
 
     unsigned char* packed = static_cast<unsigned char*>(blocks_.back().Data()) + used_;
-    PutDouble(packed + kCenterX, pad.centerX);
-    PutDouble(packed + kCenterY, pad.centerY);
-    PutDouble(packed + kSizeX, pad.sizeX);
-    PutDouble(packed + kSizeY, pad.sizeY);
-    PutDouble(packed + kHoleDiameter, pad.holeDiameter);
-    PutDouble(packed + kRotation, pad.rotation);
     packed[kLayer] = static_cast<unsigned char>(pad.layer);
-    packed[kKind] = static_cast<unsigned char>(pad.kind);
-    packed[kReferenceLength] = static_cast<unsigned char>(referenceLength);
-    packed[kPinLength] = static_cast<unsigned char>(pinLength);
-    packed[kNetLength] = static_cast<unsigned char>(netLength);
-    unsigned char* text = packed + kTexts;
-    std::memcpy(text, pad.reference, referenceLength);
-    std::memcpy(text + referenceLength, pad.pin, pinLength);
-    std::memcpy(text + referenceLength + pinLength, pad.net, netLength);
+    packed[kForm] = static_cast<unsigned char>(static_cast<unsigned>(pad.kind) | (wide ? kWideNumbers : 0u));
+    packed[kReferenceLength] = static_cast<unsigned char>(pad.reference.size());
+    packed[kPinLength] = static_cast<unsigned char>(pad.pin.size());
+    packed[kNetLength] = static_cast<unsigned char>(pad.net.size());
+    unsigned char* at = packed + kNumbers;
+    unsigned negativeZeros = 0;
+    if (wide) {
+        for (double number : numbers) {
+            Put(at, number);
+            at += sizeof number;
+        }
+    } else {
+        for (std::size_t i = 0; i < std::size(numbers); ++i) {
+            if (numbers[i] == 0 && std::signbit(numbers[i]))
+                negativeZeros |= 1u << i;
+        }
+        Put(at, static_cast<std::int32_t>(pad.centerX));
+        Put(at + 4, static_cast<std::int32_t>(pad.centerY));
+        Put(at + 8, static_cast<std::int16_t>(pad.sizeX));
+        Put(at + 10, static_cast<std::int16_t>(pad.sizeY));
+        Put(at + 12, static_cast<std::int16_t>(pad.holeDiameter));
+        Put(at + 14, static_cast<std::int16_t>(pad.rotation));
+        at += kShortNumbersBytes;
+    }
+    packed[kNegativeZeros] = static_cast<unsigned char>(negativeZeros);
+    std::memcpy(at, pad.reference.data(), pad.reference.size());
+    at += pad.reference.size();
+    std::memcpy(at, pad.pin.data(), pad.pin.size());
+    at += pad.pin.size();
+    std::memcpy(at, pad.net.data(), pad.net.size());
 
     // net, reference and pin run together: a zero byte is smaller than every
     // other byte, so these bytes compare exactly as the three texts one by one.
     static_assert(kKeyBytes == kKeyWords * 8);
     unsigned char key[kKeyBytes] = {};
-    std::size_t length = AppendKeyText(key, 0, pad.net, netLength);
-    length = AppendKeyText(key, length, pad.reference, referenceLength);
-    length = AppendKeyText(key, length, pad.pin, pinLength);
+    std::size_t length = AppendKeyText(key, 0, pad.net);
+    length = AppendKeyText(key, length, pad.reference);
+    length = AppendKeyText(key, length, pad.pin);
     OrderEntry& entry = Order()[count_];
     for (std::size_t i = 0; i < kKeyWords; ++i)
         entry.key[i] = BigEndianWord(key + 8 * i);
@@ -149,38 +233,43 @@ PadSet::PinAndNet PadSet::InsertedPinAndNet(std::size_t insertion) const
 {
     assert(!sorted_ && insertion < count_);
     const unsigned char* packed = Packed(Order()[insertion].place);
-    const char* pin = reinterpret_cast<const char*>(packed + kTexts + packed[kReferenceLength]);
+    const char* pin = reinterpret_cast<const char*>(packed + TextsOffset(packed) + packed[kReferenceLength]);
     return {{pin, packed[kPinLength]}, {pin + packed[kPinLength], packed[kNetLength]}};
 }
 
-void PadSet::Unpack(const unsigned char* packed, PadRecord& pad)
+void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)
 {
-    pad.centerX = GetDouble(packed + kCenterX);
-    pad.centerY = GetDouble(packed + kCenterY);
-    pad.sizeX = GetDouble(packed + kSizeX);
-    pad.sizeY = GetDouble(packed + kSizeY);
-    pad.holeDiameter = GetDouble(packed + kHoleDiameter);
-    pad.rotation = GetDouble(packed + kRotation);
     pad.layer = static_cast<std::int8_t>(packed[kLayer]);
-    pad.kind = static_cast<PadKind>(packed[kKind]);
-    std::size_t referenceLength = packed[kReferenceLength];
-    std::size_t pinLength = packed[kPinLength];
-    std::size_t netLength = packed[kNetLength];
-    const unsigned char* text = packed + kTexts;
-    std::memcpy(pad.reference, text, referenceLength);
-    pad.reference[referenceLength] = '\0';
-    std::memcpy(pad.pin, text + referenceLength, pinLength);
-    pad.pin[pinLength] = '\0';
-    std::memcpy(pad.net, text + referenceLength + pinLength, netLength);
-    pad.net[netLength] = '\0';
+    pad.kind = static_cast<PadKind>(packed[kForm] & ~kWideNumbers);
+    double* const numbers[] = {&pad.centerX, &pad.centerY, &pad.sizeX, &pad.sizeY, &pad.holeDiameter, &pad.rotation};
+    const unsigned char* at = packed + kNumbers;
+    if (packed[kForm] & kWideNumbers) {
+        for (double* number : numbers) {
+            *number = Get<double>(at);
+            at += sizeof(double);
+        }
+    } else {
+        pad.centerX = Get<std::int32_t>(at);
+        pad.centerY = Get<std::int32_t>(at + 4);
+        pad.sizeX = Get<std::int16_t>(at + 8);
+        pad.sizeY = Get<std::int16_t>(at + 10);
+        pad.holeDiameter = Get<std::int16_t>(at + 12);
+        pad.rotation = Get<std::int16_t>(at + 14);
+        at += kShortNumbersBytes;
+        for (unsigned zeros = packed[kNegativeZeros]; zeros != 0; zeros &= zeros - 1)
+            *numbers[__builtin_ctz(zeros)] = -0.0;
+    }
+    const char* text = reinterpret_cast<const char*>(at);
+    pad.reference = {text, packed[kReferenceLength]};
+    pad.pin = {text + packed[kReferenceLength], packed[kPinLength]};
+    pad.net = {text + packed[kReferenceLength] + packed[kPinLength], packed[kNetLength]};
 }
 
 void PadSet::Sort()
 {
     if (sorted_)
         return;
-    OrderEntry* order = Order();
-    std::sort(order, order + count_, [this](const OrderEntry& a, const OrderEntry& b) {
+    auto less = [this](const OrderEntry& a, const OrderEntry& b) {
         for (std::size_t i = 0; i < kKeyWords; ++i) {
             if (a.key[i] != b.key[i])
                 return a.key[i] < b.key[i];
@@ -192,6 +281,7 @@ void PadSet::Sort()
                 return c < 0;
         }
         return a.place < b.place;
-    });
+    };
+    RadixSort(Order(), count_, 0, less);
     sorted_ = true;
 }

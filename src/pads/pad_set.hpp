@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pads/pad_record.hpp"
+#include "pads/rounded_pad.hpp"
 #include "platform/page_mapping.hpp"
 
 #include <cassert>
@@ -14,24 +15,27 @@
 // Texts compare byte by byte as unsigned values; records with equal keys are
 // all kept and visited in the order of their insertion.
 //
-// Each record is kept as a packed copy: its numbers and the bytes of its three
-// texts, without the unused rest of the text fields, appended to large blocks
-// that never move. That is about a tenth of the fixed-size record, and filling
-// fresh memory is much of the cost of a large board. The visit unpacks each
-// record into one working PadRecord, valid until the visitor returns.
+// Each record is kept as a packed copy: its numbers rounded as the netlist
+// writes them, mostly in 16 bytes, and the bytes of its three texts, without
+// the unused rest of the text fields, appended to large blocks that never
+// move. That is about a thirteenth of the fixed-size record, and filling fresh
+// memory is much of the cost of a large board. The visit unpacks each record
+// into one working RoundedPad, valid until the visitor returns; its texts
+// view the blocks and stay valid as long as the set.
 //
 // The order is a sort of compact keys made once, by Sort, after the last
-// insertion and before the visit. A key holds the first 24 bytes of net,
-// reference and pin run together, each with its zero byte, so most comparisons
-// never touch the records; only keys equal in all 24 bytes with more behind
-// them fall back to the texts.
+// insertion and before the visit: a radix sort on their bytes, in place. A key
+// holds the first 24 bytes of net, reference and pin run together, each with
+// its zero byte, so most of the sort never touches the records; only keys
+// equal in all 24 bytes with more behind them fall back to the texts.
 class PadSet {
 public:
     PadSet() = default;
     PadSet(const PadSet&) = delete;
     PadSet& operator=(const PadSet&) = delete;
 
-    void Insert(const PadRecord& pad);
+    // Keeps the numbers rounded, as RoundPad gives them.
+    void Insert(const PadRecord& record);
     std::size_t Size() const { return count_; }
 
     // The pin and net of a record by its place in the order of insertion,
@@ -52,7 +56,7 @@ public:
     {
         assert(sorted_ && "Sort after the last Insert");
         const OrderEntry* order = Order();
-        PadRecord pad;
+        RoundedPad pad;
         // Records are visited all over the blocks: ask for them a few ahead.
         constexpr std::size_t kAhead = 8;
         for (std::size_t i = 0; i < count_; ++i) {
@@ -62,7 +66,7 @@ public:
                 __builtin_prefetch(ahead + 64);
             }
             Unpack(Packed(order[i].place), pad);
-            visit(static_cast<const PadRecord&>(pad));
+            visit(static_cast<const RoundedPad&>(pad));
         }
     }
 
@@ -89,7 +93,7 @@ private:
                (place & 0xFFFF'FFFF);
     }
     OrderEntry* Order() const { return static_cast<OrderEntry*>(order_.Data()); }
-    static void Unpack(const unsigned char* packed, PadRecord& pad);
+    static void Unpack(const unsigned char* packed, RoundedPad& pad);
 
     static std::size_t BlockBytes(std::size_t block);
 

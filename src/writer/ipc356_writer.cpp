@@ -18,10 +18,10 @@ public:
         length_ += text.size();
     }
     // Left-aligned and blank-filled to width; a longer text is written whole.
-    void Text(const char* text, std::size_t width, RecordField field)
+    void Text(std::string_view text, std::size_t width, RecordField field)
     {
-        std::size_t textLength = std::strlen(text);
-        Literal(std::string_view(text, textLength));
+        std::size_t textLength = text.size();
+        Literal(text);
         if (textLength > width) {
             wide_ |= 1u << static_cast<unsigned>(field);
             beyondColumns_ += textLength - width;
@@ -60,26 +60,20 @@ constexpr std::size_t kPinColumn = 4;
 static_assert(kNetColumn < sizeof(PadRecord::net) && kReferenceColumn < sizeof(PadRecord::reference) &&
               kPinColumn < sizeof(PadRecord::pin));
 
-// Millimetres to the thousandths that "UNITS CUST 1" declares.
-double ToThousandths(double millimetres)
-{
-    return millimetres * 1000.0;
-}
-
 // The number fields of a record that came out longer than kRecordLength, found
 // by formatting each again: only for the few records that need it.
-unsigned WideNumbers(const PadRecord& pad)
+unsigned WideNumbers(const RoundedPad& pad)
 {
     char scratch[kMaxNumberField];
     auto wide = [&](double value, int width, bool alwaysSigned) {
         return FormatWholeNumber(scratch, value, width, alwaysSigned) > static_cast<std::size_t>(width);
     };
     unsigned fields = 0;
-    if (pad.kind == PadKind::Through && wide(ToThousandths(pad.holeDiameter), 4, false))
+    if (pad.kind == PadKind::Through && wide(pad.holeDiameter, 4, false))
         fields |= Bit(RecordField::Hole);
-    if (wide(ToThousandths(pad.centerX), 7, true) || wide(ToThousandths(pad.centerY), 7, true))
+    if (wide(pad.centerX, 7, true) || wide(pad.centerY, 7, true))
         fields |= Bit(RecordField::Coordinate);
-    if (wide(ToThousandths(pad.sizeX), 4, false) || wide(ToThousandths(pad.sizeY), 4, false))
+    if (wide(pad.sizeX, 4, false) || wide(pad.sizeY, 4, false))
         fields |= Bit(RecordField::Size);
     if (wide(pad.rotation, 3, false))
         fields |= Bit(RecordField::Rotation);
@@ -99,13 +93,13 @@ void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view
 
 } // namespace
 
-std::size_t FormatTestRecord(const PadRecord& pad, char* out)
+std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
 {
     unsigned wideFields = 0;
     return FormatTestRecord(pad, out, wideFields);
 }
 
-std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFields)
+std::size_t FormatTestRecord(const RoundedPad& pad, char* out, unsigned& wideFields)
 {
     RecordBuilder record(out);
     bool through = pad.kind == PadKind::Through;
@@ -121,7 +115,7 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFiel
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (through) {
         record.Literal(" D");
-        record.Number(ToThousandths(pad.holeDiameter), 4);
+        record.Number(pad.holeDiameter, 4);
         record.Literal("PA00");
     } else {
         char access[] = "      PA00"; // no longer than " D", a number and "PA00"
@@ -132,13 +126,13 @@ std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFiel
 
     // Centre, size and rotation
     record.Literal("X");
-    record.Number(ToThousandths(pad.centerX), 7, true);
+    record.Number(pad.centerX, 7, true);
     record.Literal("Y");
-    record.Number(ToThousandths(pad.centerY), 7, true);
+    record.Number(pad.centerY, 7, true);
     record.Literal("X");
-    record.Number(ToThousandths(pad.sizeX), 4);
+    record.Number(pad.sizeX, 4);
     record.Literal("Y");
-    record.Number(ToThousandths(pad.sizeY), 4);
+    record.Number(pad.sizeY, 4);
     record.Literal("R");
     record.Number(pad.rotation, 3);
     record.Literal(" S0\n");
@@ -162,7 +156,7 @@ void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet&
     output.Write("\nP  VER IPC-D-356A\n");
 
     char record[kMaxTestRecord];
-    pads.VisitInOrder([&](const PadRecord& pad) {
+    pads.VisitInOrder([&](const RoundedPad& pad) {
         unsigned wideFields = 0;
         std::size_t length = FormatTestRecord(pad, record, wideFields);
         output.Write({record, length});

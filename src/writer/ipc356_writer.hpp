@@ -35,8 +35,8 @@ struct WideFieldReport {
 // Formats one test record with its line feed into out (kMaxTestRecord bytes);
 // returns its length. wideFields gets a bit (1 << RecordField) for each field
 // written wider than its columns.
-std::size_t FormatTestRecord(const PadRecord& pad, char* out, unsigned& wideFields);
-std::size_t FormatTestRecord(const PadRecord& pad, char* out);
+std::size_t FormatTestRecord(const RoundedPad& pad, char* out, unsigned& wideFields);
+std::size_t FormatTestRecord(const RoundedPad& pad, char* out);
 
 // fileName is the output file name; each character up to U+00FF is written as
 // its byte, any other as "?".

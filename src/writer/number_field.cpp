@@ -6,20 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-double RoundHalfAwayFromZero(double value)
-{
-    double magnitude = std::fabs(value);
-    // From 2^52 on every double is whole already (and inf and nan stay).
-    if (!(magnitude < 0x1p52))
-        return value;
-    // std::round without the call: the whole part is exact, and so is the
-    // fraction left after it.
-    auto whole = static_cast<double>(static_cast<std::int64_t>(magnitude));
-    if (magnitude - whole >= 0.5)
-        whole += 1;
-    return std::copysign(whole, value);
-}
-
 namespace {
 
 // "00" to "99": two digits per division.

@@ -1,6 +1,8 @@
 // Whole-number fields of a test record: rounded half away from zero, zero-filled to a width.
 #pragma once
 
+#include "pads/rounded_pad.hpp"
+
 #include <cstddef>
 #include <limits>
 
@@ -8,9 +10,6 @@
 inline constexpr std::size_t kMaxNumberField = 320;
 static_assert(kMaxNumberField >= std::numeric_limits<double>::max_exponent10 + 1 + 2,
               "the digits of the largest double, a sign and printf's zero byte");
-
-// Rounds on the exact double: 952.5 gives 953, 952.4999999999999 gives 952, -0.5 gives -1.
-double RoundHalfAwayFromZero(double value);
 
 // Writes value rounded to a whole number, as "%0<width>.0f" would (or "%+0<width>.0f"
 // with alwaysSigned), but halfway values go away from zero. A negative value keeps its

@@ -26,24 +26,23 @@ struct Shape {
     bool negativeX, negativeY; // the netlist's sign, also of a zero
 };
 
-bool Rounded(double value, std::int64_t& out)
+// value is whole already.
+bool Whole(double value, std::int64_t& out)
 {
-    double rounded = RoundHalfAwayFromZero(value);
-    if (!(std::fabs(rounded) < kDrawableLimit))
+    if (!(std::fabs(value) < kDrawableLimit))
         return false;
-    out = static_cast<std::int64_t>(rounded);
+    out = static_cast<std::int64_t>(value);
     return true;
 }
 
-bool ShapeOf(const PadRecord& pad, Shape& shape)
+bool ShapeOf(const RoundedPad& pad, Shape& shape)
 {
-    shape.negativeX = std::signbit(RoundHalfAwayFromZero(pad.centerX * 1000.0));
-    shape.negativeY = std::signbit(RoundHalfAwayFromZero(pad.centerY * 1000.0));
+    shape.negativeX = std::signbit(pad.centerX);
+    shape.negativeY = std::signbit(pad.centerY);
     shape.hole = 0;
-    bool drawable = Rounded(pad.centerX * 1000.0, shape.x) && Rounded(pad.centerY * 1000.0, shape.y) &&
-                    Rounded(pad.sizeX * 1000.0, shape.width) && Rounded(pad.sizeY * 1000.0, shape.height) &&
-                    Rounded(pad.rotation, shape.rotation) &&
-                    (pad.kind != PadKind::Through || Rounded(pad.holeDiameter * 1000.0, shape.hole));
+    bool drawable = Whole(pad.centerX, shape.x) && Whole(pad.centerY, shape.y) && Whole(pad.sizeX, shape.width) &&
+                    Whole(pad.sizeY, shape.height) && Whole(pad.rotation, shape.rotation) &&
+                    (pad.kind != PadKind::Through || Whole(pad.holeDiameter, shape.hole));
     // A negative size is drawn by its magnitude, as a renderer would refuse it.
     shape.width = std::abs(shape.width);
     shape.height = std::abs(shape.height);
@@ -82,15 +81,15 @@ struct Summary {
 Summary Summarise(const PadSet& pads)
 {
     Summary summary;
-    char previousNet[sizeof(PadRecord::net)] = {};
+    std::string_view previousNet;
     bool first = true;
-    pads.VisitInOrder([&](const PadRecord& pad) {
+    pads.VisitInOrder([&](const RoundedPad& pad) {
         (pad.kind == PadKind::Through ? summary.through : summary.surface)++;
         // The records come by net, so a new net is one unlike the record before.
-        if (first || std::strcmp(previousNet, pad.net) != 0) {
-            if (pad.net[0] != '\0')
+        if (first || previousNet != pad.net) {
+            if (!pad.net.empty())
                 ++summary.nets;
-            std::strcpy(previousNet, pad.net);
+            previousNet = pad.net;
             first = false;
         }
         Shape shape;
@@ -253,7 +252,7 @@ private:
 constexpr std::size_t kMaxElement =
     kMaxXmlBytesPerChar * (sizeof(PadRecord::net) + sizeof(PadRecord::reference) + sizeof(PadRecord::pin)) + 1024;
 
-std::string_view SideOf(const PadRecord& pad)
+std::string_view SideOf(const RoundedPad& pad)
 {
     if (pad.kind == PadKind::Through)
         return "both sides";
@@ -267,10 +266,10 @@ std::string_view SideOf(const PadRecord& pad)
     }
 }
 
-void Title(Text& text, const PadRecord& pad, const Shape* shape, bool wide)
+void Title(Text& text, const RoundedPad& pad, const Shape* shape, bool wide)
 {
     text << "<title>";
-    if (pad.net[0] == '\0')
+    if (pad.net.empty())
         text << "no net";
     else
         text.Bytes(pad.net);
@@ -370,14 +369,14 @@ void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const Pad
 
     char record[kMaxTestRecord];
     char colour[8] = {};
-    char previousNet[sizeof(PadRecord::net)] = {};
+    std::string_view previousNet;
     bool first = true;
-    pads.VisitInOrder([&](const PadRecord& pad) {
-        if (first || std::strcmp(previousNet, pad.net) != 0) {
-            std::strcpy(previousNet, pad.net);
+    pads.VisitInOrder([&](const RoundedPad& pad) {
+        if (first || previousNet != pad.net) {
+            previousNet = pad.net;
             first = false;
             Text name(colour);
-            if (pad.net[0] == '\0')
+            if (pad.net.empty())
                 name << "n";
             else
                 name << "c" << NetColourIndex(pad.net);

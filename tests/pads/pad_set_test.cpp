@@ -15,24 +15,25 @@
 
 namespace {
 
-PadRecord Pad(const char* net, const char* reference, const char* pin, double centerX = 0)
+// tag comes back as the centre's x in thousandths.
+PadRecord Pad(const char* net, const char* reference, const char* pin, int tag = 0)
 {
     PadRecord pad;
     pad.kind = PadKind::Surface;
     std::strcpy(pad.net, net);
     std::strcpy(pad.reference, reference);
     std::strcpy(pad.pin, pin);
-    pad.centerX = centerX;
+    pad.centerX = tag / 1000.0;
     return pad;
 }
 
-// Each visited record as "net/reference/pin@centerX", after sorting.
+// Each visited record as "net/reference/pin@tag", after sorting.
 std::vector<std::string> Visit(PadSet& pads)
 {
     pads.Sort();
     std::vector<std::string> seen;
-    pads.VisitInOrder([&](const PadRecord& pad) {
-        seen.push_back(std::string(pad.net) + "/" + pad.reference + "/" + pad.pin + "@" +
+    pads.VisitInOrder([&](const RoundedPad& pad) {
+        seen.push_back(std::string(pad.net) + "/" + std::string(pad.reference) + "/" + std::string(pad.pin) + "@" +
                        std::to_string(static_cast<int>(pad.centerX)));
     });
     return seen;
@@ -66,7 +67,7 @@ TEST(PadSet, InsertionAfterASortNeedsAnotherSort)
     pads.Insert(Pad("B", "R", "1"));
     EXPECT_EQ(Visit(pads), std::vector<std::string>{"B/R/1@0"});
     pads.Insert(Pad("A", "R", "1"));
-    EXPECT_DEBUG_DEATH(pads.VisitInOrder([](const PadRecord&) {}), "Sort after the last Insert");
+    EXPECT_DEBUG_DEATH(pads.VisitInOrder([](const RoundedPad&) {}), "Sort after the last Insert");
     EXPECT_EQ(Visit(pads), (std::vector<std::string>{"A/R/1@0", "B/R/1@0"}));
     EXPECT_EQ(Visit(pads), (std::vector<std::string>{"A/R/1@0", "B/R/1@0"})); // sorting twice changes nothing
 }
@@ -149,8 +150,8 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
     int visited = 0;
     double lastA = -1, lastB = -1;
     pads.Sort();
-    pads.VisitInOrder([&](const PadRecord& pad) {
-        bool isA = std::strcmp(pad.net, "A") == 0;
+    pads.VisitInOrder([&](const RoundedPad& pad) {
+        bool isA = pad.net == "A";
         EXPECT_EQ(isA, visited < count / 2) << visited;
         double& last = isA ? lastA : lastB;
         EXPECT_TRUE(last < 0 || pad.centerX < last) << "arrival order lost at " << visited;
@@ -177,19 +178,23 @@ TEST(PadSet, KeysTiedInTheirFirst24BytesInEveryArrivalOrder)
             pads.Insert(Pad(net.c_str(), "R", pin.c_str()));
         std::vector<std::string> visited;
         pads.Sort();
-        pads.VisitInOrder([&](const PadRecord& pad) { visited.push_back(pad.pin); });
+        pads.VisitInOrder([&](const RoundedPad& pad) { visited.emplace_back(pad.pin); });
         EXPECT_EQ(visited, sorted) << "arrival order " << testing::PrintToString(pins);
     } while (std::next_permutation(pins.begin(), pins.end(), [](const std::string& a, const std::string& b) {
         return std::strcmp(a.c_str(), b.c_str()) < 0;
     }));
 }
 
-// Each visited record must hold exactly what was inserted: every field, the
-// longest texts and every byte value, also when the records fill many blocks.
+// Each visited record must hold exactly what was inserted, its numbers rounded
+// as the netlist writes them: every field, the longest texts and every byte
+// value, numbers of both packed forms and at their bounds, also when the
+// records fill many blocks.
 TEST(PadSet, VisitsExactCopiesOfEveryField)
 {
-    const double kSpecials[] = {0.0, -0.0, 1e-300, -123.456, std::numeric_limits<double>::infinity(),
-                                std::numeric_limits<double>::quiet_NaN(), 1e300};
+    const double kSpecials[] = {0.0,      -0.0,        1e-300,      -123.456,     std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), 1e300, 32.767,      -32.768,
+                                32.768,   -32.769,     -0.0004,     2147483.647,  -2147483.648, 2147483.648};
+    constexpr int kKinds = static_cast<int>(std::size(kSpecials));
     std::vector<PadRecord> inserted;
     PadSet pads;
     const int count = 30000; // several blocks of the longest records
@@ -197,12 +202,12 @@ TEST(PadSet, VisitsExactCopiesOfEveryField)
         PadRecord pad;
         pad.layer = static_cast<std::int8_t>(i % 3);
         pad.kind = i % 2 ? PadKind::Through : PadKind::Surface;
-        pad.centerX = i;
-        pad.centerY = kSpecials[i % 7];
-        pad.sizeX = kSpecials[(i + 1) % 7];
+        pad.centerX = kSpecials[(i + 2) % kKinds];
+        pad.centerY = kSpecials[i % kKinds];
+        pad.sizeX = kSpecials[(i + 1) % kKinds];
         pad.sizeY = -i * 0.001;
-        pad.holeDiameter = kSpecials[(i + 3) % 7];
-        pad.rotation = kSpecials[(i + 5) % 7];
+        pad.holeDiameter = kSpecials[(i + 3) % kKinds];
+        pad.rotation = kSpecials[(i / 7 + 5) % kKinds] * 1000;
         // Texts of full length, with bytes 1 to 255; the number of the record in front.
         std::size_t netLength = i % 5 == 0 ? 255 : i % 40;
         std::size_t referenceLength = i % 3 == 0 ? 127 : 1 + i % 10;
@@ -227,24 +232,68 @@ TEST(PadSet, VisitsExactCopiesOfEveryField)
     std::vector<bool> seen(count);
     int visited = 0;
     pads.Sort();
-    pads.VisitInOrder([&](const PadRecord& pad) {
-        int i = static_cast<int>(pad.centerX);
+    pads.VisitInOrder([&](const RoundedPad& pad) {
+        int i = std::stoi(std::string(pad.reference.substr(0, 6)));
         ASSERT_TRUE(i >= 0 && i < count && !seen[i]) << visited;
         seen[i] = true;
-        const PadRecord& expected = inserted[i];
+        const RoundedPad expected = RoundPad(inserted[i]);
         EXPECT_EQ(pad.layer, expected.layer) << i;
         EXPECT_EQ(pad.kind, expected.kind) << i;
+        EXPECT_TRUE(sameBits(pad.centerX, expected.centerX)) << i;
         EXPECT_TRUE(sameBits(pad.centerY, expected.centerY)) << i;
         EXPECT_TRUE(sameBits(pad.sizeX, expected.sizeX)) << i;
         EXPECT_TRUE(sameBits(pad.sizeY, expected.sizeY)) << i;
         EXPECT_TRUE(sameBits(pad.holeDiameter, expected.holeDiameter)) << i;
         EXPECT_TRUE(sameBits(pad.rotation, expected.rotation)) << i;
-        EXPECT_STREQ(pad.reference, expected.reference) << i;
-        EXPECT_STREQ(pad.pin, expected.pin) << i;
-        EXPECT_STREQ(pad.net, expected.net) << i;
+        EXPECT_EQ(pad.reference, expected.reference) << i;
+        EXPECT_EQ(pad.pin, expected.pin) << i;
+        EXPECT_EQ(pad.net, expected.net) << i;
         ++visited;
     });
     EXPECT_EQ(visited, count);
+}
+
+// The numbers come back rounded to whole thousandths and degrees, whichever
+// form keeps them: the short one up to its 32-bit centres and 16-bit sizes,
+// the wide one beyond.
+TEST(PadSet, KeepsTheRoundedNumbers)
+{
+    struct Case {
+        const char* name;
+        double centerX, sizeX, rotation;          // as read: millimetres and degrees
+        double thousandthsX, thousandthsSize, degrees; // as visited
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"halves away from zero", 0.0005, -0.0015, 44.5, 1, -2, 45},
+        {"zeros keep their sign", -0.0004, -0.0, -0.4, -0.0, -0.0, -0.0},
+        {"short form at its bounds", 2147483.647, 32.767, -32768, 2147483647, 32767, -32768},
+        {"short form at its lower bounds", -2147483.648, -32.768, 32767, -2147483648.0, -32768, 32767},
+        {"centre beyond 32 bits", 2147483.648, 1, 0, 2147483648.0, 1000, 0},
+        {"size beyond 16 bits", 1, 32.768, 0, 1000, 32768, 0},
+        {"rotation beyond 16 bits", 1, 1, -32769, 1000, 1000, -32769},
+        {"huge and infinite", 1e300, inf, -inf, 1e300 * 1000.0, inf, -inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PadSet pads;
+        PadRecord record = Pad("N", "R", "1");
+        record.centerX = c.centerX;
+        record.sizeX = c.sizeX;
+        record.rotation = c.rotation;
+        record.centerY = -0.0; // the sign of a zero kept in the wide form too
+        pads.Insert(record);
+        pads.Sort();
+        pads.VisitInOrder([&](const RoundedPad& pad) {
+            EXPECT_EQ(pad.centerX, c.thousandthsX);
+            EXPECT_EQ(std::signbit(pad.centerX), std::signbit(c.thousandthsX));
+            EXPECT_EQ(pad.sizeX, c.thousandthsSize);
+            EXPECT_EQ(std::signbit(pad.sizeX), std::signbit(c.thousandthsSize));
+            EXPECT_EQ(pad.rotation, c.degrees);
+            EXPECT_EQ(std::signbit(pad.rotation), std::signbit(c.degrees));
+            EXPECT_TRUE(pad.centerY == 0 && std::signbit(pad.centerY));
+        });
+    }
 }
 
 // The visit against a plain stable sort of the same records, over texts drawn
@@ -284,7 +333,7 @@ TEST(PadSet, AgreesWithAStableSortOfTheTexts)
     for (const PadRecord& pad : inserted)
         expected.push_back(pad.centerX);
     pads.Sort();
-    pads.VisitInOrder([&](const PadRecord& pad) { visited.push_back(pad.centerX); });
+    pads.VisitInOrder([&](const RoundedPad& pad) { visited.push_back(pad.centerX / 1000); });
     EXPECT_EQ(visited, expected);
 }
 

@@ -15,7 +15,7 @@ namespace {
 std::string Format(const PadRecord& pad)
 {
     char record[kMaxTestRecord];
-    return std::string(record, FormatTestRecord(pad, record));
+    return std::string(record, FormatTestRecord(RoundPad(pad), record));
 }
 
 struct WorkedRecord {
@@ -109,7 +109,7 @@ TEST(TestRecord, NamesTheFieldsWiderThanTheirColumns)
         SCOPED_TRACE(c.what);
         char record[kMaxTestRecord];
         unsigned wide = ~0u;
-        FormatTestRecord(MakePad(c.pad), record, wide);
+        FormatTestRecord(RoundPad(MakePad(c.pad)), record, wide);
         EXPECT_EQ(wide, c.wide);
     }
 }

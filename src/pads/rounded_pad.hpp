@@ -1,0 +1,32 @@
+// A recorded pad as the writers take it: numbers rounded to the whole units the netlist writes.
+#pragma once
+
+#include "pads/pad_record.hpp"
+
+#include <string_view>
+
+// Rounds on the exact double: 952.5 gives 953, 952.4999999999999 gives 952, -0.5 gives -1.
+// A value that rounds to 0 keeps its sign; inf and nan stay as they are.
+double RoundHalfAwayFromZero(double value);
+
+// Lengths in whole thousandths of a millimetre (the netlist's "UNITS CUST 1"),
+// the rotation in whole degrees, each rounded half away from zero from the
+// value read: rounding again changes nothing, and a sign or a zero's sign is
+// the one the netlist writes. The texts are views without their zero bytes,
+// valid as long as what they view.
+struct RoundedPad {
+    std::int8_t layer = kNoCopperLayer;
+    PadKind kind = PadKind::None;
+    double centerX = 0;
+    double centerY = 0;
+    double sizeX = 0;
+    double sizeY = 0;
+    double holeDiameter = 0;
+    double rotation = 0;
+    std::string_view reference;
+    std::string_view pin;
+    std::string_view net;
+};
+
+// The texts view pad's fields.
+RoundedPad RoundPad(const PadRecord& pad);
