@@ -85,6 +85,21 @@ int OpenForWriting(const char* path, int extraFlags)
     return fd;
 }
 
+// The cached pages of a file about to be replaced are of no more use. Dropped
+// now, they are taken again for the new file as it is written, which on a
+// large board is much cheaper than fresh memory. Only clean pages go, and the
+// file stays as it is.
+void DropCachedPages(const char* path)
+{
+    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 } // namespace
 
 OutputFile::OutputFile(FileDescriptor fd, Placement placement, std::string target, std::string temporary)
@@ -141,6 +156,7 @@ std::optional<OutputFile> OutputFile::Create(const char* path)
             if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
                 // Only a privileged user may give a file away; ours is fine too.
             }
+            DropCachedPages(target->c_str());
         }
         return OutputFile(FileDescriptor(fd), Placement::Replace, std::move(*target), std::move(temporary));
     }
