@@ -1,11 +1,17 @@
 // The pad set: packed copies of the records and their order by net, reference and pin.
 #include "pads/pad_set.hpp"
 
+#include "platform/interrupt_cleanup.hpp"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -102,16 +108,18 @@ int CompareTexts(const unsigned char* a, const unsigned char* b)
 // equal in every key byte, go to the full comparison, which also decides
 // between equal keys; it is a total order, so the result is the one a
 // comparison sort gives.
-template <typename Entry, typename Less>
-void RadixSort(Entry* first, std::size_t count, std::size_t depth, const Less& less)
+constexpr std::size_t kSmallRange = 64;
+
+// Parts the range by its key byte at depth into buckets, in place; bytes that
+// every entry shares are skipped first, a word at a time, and depth is moved
+// to the byte that was used. Bucket b is [starts[b], starts[b + 1]). False
+// when the range is equal in every key byte from depth on, and nothing moved.
+template <typename Entry>
+bool PartByKeyByte(Entry* first, std::size_t count, std::size_t& depth, std::size_t (&starts)[257])
 {
-    constexpr std::size_t kSmallRange = 64;
-    // Bytes that every entry of the range shares are skipped a word at a time.
     for (;;) {
-        if (count < kSmallRange || depth == kKeyBytes) {
-            std::sort(first, first + count, less);
-            return;
-        }
+        if (depth == kKeyBytes)
+            return false;
         std::size_t word = depth / 8;
         std::uint64_t differing = 0;
         const std::uint64_t leading = first->key[word];
@@ -130,7 +138,7 @@ void RadixSort(Entry* first, std::size_t count, std::size_t depth, const Less& l
     const std::size_t word = depth / 8;
     auto digit = [&](const Entry& entry) { return static_cast<std::size_t>(entry.key[word] >> shift & 0xFF); };
 
-    std::size_t starts[257] = {};
+    std::fill(std::begin(starts), std::end(starts), 0);
     for (std::size_t i = 0; i < count; ++i)
         ++starts[digit(first[i]) + 1];
     for (std::size_t b = 0; b < 256; ++b)
@@ -145,10 +153,89 @@ void RadixSort(Entry* first, std::size_t count, std::size_t depth, const Less& l
             first[next[b]++] = moving;
         }
     }
+    return true;
+}
+
+template <typename Entry, typename Less>
+void RadixSort(Entry* first, std::size_t count, std::size_t depth, const Less& less)
+{
+    std::size_t starts[257];
+    if (count < kSmallRange || !PartByKeyByte(first, count, depth, starts)) {
+        std::sort(first, first + count, less);
+        return;
+    }
     for (std::size_t b = 0; b < 256; ++b) {
         if (std::size_t size = starts[b + 1] - starts[b]; size > 1)
             RadixSort(first + starts[b], size, depth + 1, less);
     }
+}
+
+// A range left to sort from its key byte at depth on.
+template <typename Entry>
+struct SortTask {
+    Entry* first;
+    std::size_t count;
+    std::size_t depth;
+};
+
+// Parts the range until each piece holds at most largest entries, or can be
+// parted no further; the pieces are the tasks.
+template <typename Entry>
+void PartIntoTasks(Entry* first, std::size_t count, std::size_t depth, std::size_t largest,
+                   std::vector<SortTask<Entry>>& tasks)
+{
+    std::size_t starts[257];
+    if (count <= largest || !PartByKeyByte(first, count, depth, starts)) {
+        tasks.push_back({first, count, depth});
+        return;
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (std::size_t size = starts[b + 1] - starts[b]; size > 1)
+            PartIntoTasks(first + starts[b], size, depth + 1, largest, tasks);
+    }
+}
+
+// A large range is parted here into pieces of at most a sixteenth, which a
+// second thread and this one then sort, the largest first, each taking the
+// next piece left. Pieces that small keep this thread's wait short when the
+// other gets less of a core. Without a thread or memory for the list, all of
+// it is sorted here.
+template <typename Entry, typename Less>
+void RadixSortOnTwoThreads(Entry* first, std::size_t count, const Less& less)
+{
+    constexpr std::size_t kLeastForTwo = std::size_t{1} << 16;
+    if (count < kLeastForTwo) {
+        RadixSort(first, count, 0, less);
+        return;
+    }
+    std::vector<SortTask<Entry>> tasks;
+    try {
+        PartIntoTasks(first, count, 0, count / 16, tasks);
+    } catch (const std::bad_alloc&) {
+        // Parting moved entries only within their buckets: sorting the whole still gives the order.
+        RadixSort(first, count, 0, less);
+        return;
+    }
+    std::sort(tasks.begin(), tasks.end(), [](const auto& a, const auto& b) { return a.count > b.count; });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < tasks.size();)
+            RadixSort(tasks[i].first, tasks[i].count, tasks[i].depth, less);
+    };
+    std::thread helper;
+    {
+        // The thread holds interrupts for good: they are handled on the main
+        // thread, which holds them itself while it renames the output.
+        InterruptsHeld held;
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // This thread does all of it.
+        }
+    }
+    work();
+    if (helper.joinable())
+        helper.join();
 }
 
 } // namespace
@@ -282,6 +369,6 @@ void PadSet::Sort()
         }
         return a.place < b.place;
     };
-    RadixSort(Order(), count_, 0, less);
+    RadixSortOnTwoThreads(Order(), count_, less);
     sorted_ = true;
 }

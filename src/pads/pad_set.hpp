@@ -47,20 +47,30 @@ public:
     PinAndNet InsertedPinAndNet(std::size_t insertion) const;
 
     // Puts the records in pad order; needed after the last insertion, before
-    // the visit. Takes no memory.
+    // the visit. A large set is sorted on two threads. Takes little memory:
+    // the entries are sorted in place.
     void Sort();
 
     // Only on a sorted set.
     template <typename Visit>
     void VisitInOrder(Visit&& visit) const
     {
+        VisitInOrder(0, count_, visit);
+    }
+
+    // The records from place first to place last (not included) in the order;
+    // only on a sorted set. Visits of the set may run on several threads at once.
+    template <typename Visit>
+    void VisitInOrder(std::size_t first, std::size_t last, Visit&& visit) const
+    {
         assert(sorted_ && "Sort after the last Insert");
+        assert(first <= last && last <= count_);
         const OrderEntry* order = Order();
         RoundedPad pad;
         // Records are visited all over the blocks: ask for them a few ahead.
         constexpr std::size_t kAhead = 8;
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (i + kAhead < count_) {
+        for (std::size_t i = first; i < last; ++i) {
+            if (i + kAhead < last) {
                 const unsigned char* ahead = Packed(order[i + kAhead].place);
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);

@@ -2,6 +2,7 @@
 #include "writer/ipc356_writer.hpp"
 
 #include "writer/number_field.hpp"
+#include "writer/test_records.hpp"
 
 #include <cstring>
 #include <memory>
@@ -80,6 +81,8 @@ unsigned WideNumbers(const RoundedPad& pad)
     return fields;
 }
 
+} // namespace
+
 void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view record)
 {
     for (; wideFields != 0; wideFields &= wideFields - 1) {
@@ -91,7 +94,18 @@ void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view
     }
 }
 
-} // namespace
+void AddWideFields(WideFieldReport& total, const WideFieldReport& later)
+{
+    for (std::size_t field = 0; field < kRecordFields; ++field) {
+        if (later.records[field] == 0)
+            continue;
+        if (total.records[field] == 0) {
+            std::memcpy(total.first[field], later.first[field], later.firstLength[field]);
+            total.firstLength[field] = later.firstLength[field];
+        }
+        total.records[field] += later.records[field];
+    }
+}
 
 std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
 {
@@ -155,14 +169,7 @@ void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet&
         output.Put(c <= 0xFF ? static_cast<char>(c) : '?');
     output.Write("\nP  VER IPC-D-356A\n");
 
-    char record[kMaxTestRecord];
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        unsigned wideFields = 0;
-        std::size_t length = FormatTestRecord(pad, record, wideFields);
-        output.Write({record, length});
-        if (wideFields != 0)
-            NoteWideFields(wide, wideFields, {record, length - 1});
-    });
+    WriteTestRecords(output, pads, wide);
 
     output.Write("999\n");
 }

@@ -32,6 +32,11 @@ struct WideFieldReport {
     std::size_t firstLength[kRecordFields] = {};
 };
 
+// Counts the wide fields of one record, keeping it if it is the first of a field.
+void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view record);
+// Adds the counts of records that come after those of total.
+void AddWideFields(WideFieldReport& total, const WideFieldReport& later);
+
 // Formats one test record with its line feed into out (kMaxTestRecord bytes);
 // returns its length. wideFields gets a bit (1 << RecordField) for each field
 // written wider than its columns.

@@ -297,7 +297,8 @@ TEST(PadSet, KeepsTheRoundedNumbers)
 }
 
 // The visit against a plain stable sort of the same records, over texts drawn
-// from a few bytes so that keys tie often, in and behind their first 24 bytes.
+// from a few bytes so that keys tie often, in and behind their first 24 bytes;
+// enough records for the sort to share the work with a second thread.
 TEST(PadSet, AgreesWithAStableSortOfTheTexts)
 {
     std::mt19937 random(20240611);
@@ -310,30 +311,34 @@ TEST(PadSet, AgreesWithAStableSortOfTheTexts)
             field[k] = k < shared ? 'S' : alphabet[random() % sizeof alphabet];
         field[length] = '\0';
     };
-    std::vector<PadRecord> inserted;
+    struct Inserted {
+        std::string net, reference, pin;
+        int tag;
+    };
+    std::vector<Inserted> inserted;
     PadSet pads;
-    for (int i = 0; i < 20000; ++i) {
-        PadRecord pad;
-        pad.kind = PadKind::Surface;
+    PadRecord pad;
+    pad.kind = PadKind::Surface;
+    for (int i = 0; i < 100000; ++i) {
         text(pad.net, 30);
         text(pad.reference, 4);
         text(pad.pin, 3);
         pad.centerX = i;
         pads.Insert(pad);
-        inserted.push_back(pad);
+        inserted.push_back({pad.net, pad.reference, pad.pin, i});
     }
-    std::stable_sort(inserted.begin(), inserted.end(), [](const PadRecord& a, const PadRecord& b) {
-        if (int c = std::strcmp(a.net, b.net))
+    std::stable_sort(inserted.begin(), inserted.end(), [](const Inserted& a, const Inserted& b) {
+        if (int c = std::strcmp(a.net.c_str(), b.net.c_str()))
             return c < 0;
-        if (int c = std::strcmp(a.reference, b.reference))
+        if (int c = std::strcmp(a.reference.c_str(), b.reference.c_str()))
             return c < 0;
-        return std::strcmp(a.pin, b.pin) < 0;
+        return std::strcmp(a.pin.c_str(), b.pin.c_str()) < 0;
     });
-    std::vector<double> expected, visited;
-    for (const PadRecord& pad : inserted)
-        expected.push_back(pad.centerX);
+    std::vector<int> expected, visited;
+    for (const Inserted& record : inserted)
+        expected.push_back(record.tag);
     pads.Sort();
-    pads.VisitInOrder([&](const RoundedPad& pad) { visited.push_back(pad.centerX / 1000); });
+    pads.VisitInOrder([&](const RoundedPad& pad) { visited.push_back(static_cast<int>(pad.centerX / 1000)); });
     EXPECT_EQ(visited, expected);
 }
 

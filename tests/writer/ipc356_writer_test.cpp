@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -147,6 +149,62 @@ TEST(WriteIpc356, RecordsComeInPadOrderWithCrLf)
               "317GND              U1    -1    D0800PA00X+012700Y-003175X1524Y1524R090 S0\r\n"
               "327VCC              C12   -2         PA01X+025400Y+010160X1270Y0635R000 S0\r\n"
               "999\r\n");
+}
+
+// A set large enough to be formatted in chunks on two threads: the bytes, the
+// counts and the first record of each wide field are those of a plain visit,
+// record by record. No field is wide in the first third of the order, so each
+// first record comes from a later chunk.
+TEST(WriteIpc356, LargeSetMatchesAVisitRecordByRecord)
+{
+    PadSet pads;
+    std::mt19937 random(20261212);
+    for (int i = 0; i < 100000; ++i) {
+        char net[40], reference[32], pin[16];
+        unsigned netNumber = random() % 3000;
+        std::snprintf(net, sizeof net, "N%04u", netNumber);
+        std::snprintf(reference, sizeof reference, "R%d", i / 4);
+        std::snprintf(pin, sizeof pin, "%d", i % 4 + 1);
+        double size = 1.27, rotation = 0, hole = 0.8;
+        switch (netNumber >= 1000 ? random() % 2000 : ~0u) {
+        case 0: std::snprintf(net, sizeof net, "N%04u_WIDER_THAN_ITS_COLUMNS", netNumber); break;
+        case 1: std::strcpy(reference, "REFERENCE_TOO_WIDE"); break;
+        case 2: std::strcpy(pin, "12345"); break;
+        case 3: hole = 12.5; break;
+        case 4: size = 12.5; break;
+        case 5: rotation = -100; break;
+        }
+        pads.Insert(MakePad({i % 2 ? PadKind::Through : PadKind::Surface, 1, net, reference, pin, i * 0.01,
+                             -i * 0.02, size, size, hole, rotation}));
+    }
+    pads.Sort();
+
+    std::string expected = "P  JOB\r\nP  UNITS CUST 1\r\nP  TITLE Testpoint Report for b.ipc\r\nP  VER IPC-D-356A\r\n";
+    auto expectedWide = std::make_unique<WideFieldReport>();
+    char record[kMaxTestRecord];
+    pads.VisitInOrder([&](const RoundedPad& pad) {
+        unsigned wideFields = 0;
+        std::size_t length = FormatTestRecord(pad, record, wideFields);
+        expected.append(record, length - 1).append("\r\n");
+        if (wideFields != 0)
+            NoteWideFields(*expectedWide, wideFields, {record, length - 1});
+    });
+    expected += "999\r\n";
+
+    std::string bytes;
+    TextOutput output = TextOutput::ToBytes(bytes);
+    auto wide = std::make_unique<WideFieldReport>();
+    WriteIpc356(output, U"b.ipc", pads, *wide);
+    EXPECT_TRUE(output.Finish());
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected) << "the records differ";
+    for (std::size_t field = 0; field < kRecordFields; ++field) {
+        SCOPED_TRACE(field);
+        EXPECT_GT(expectedWide->records[field], 0u);
+        EXPECT_EQ(wide->records[field], expectedWide->records[field]);
+        EXPECT_EQ(std::string_view(wide->first[field], wide->firstLength[field]),
+                  std::string_view(expectedWide->first[field], expectedWide->firstLength[field]));
+    }
 }
 
 } // namespace

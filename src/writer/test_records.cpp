@@ -1,0 +1,156 @@
+// Formatting the test records, a large set on two threads a chunk at a time.
+#include "writer/test_records.hpp"
+
+#include "platform/interrupt_cleanup.hpp"
+#include "platform/page_mapping.hpp"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Each chunk is formatted whole by one thread, into a slot of its own, and
+// written by the calling thread in order. A few slots let the two threads
+// drift apart a little; small chunks keep the wait short when the second
+// thread gets less of a core than the first.
+constexpr std::size_t kChunkRecords = 4096;
+constexpr std::size_t kSlots = 8;
+// Smaller sets are not worth a thread.
+constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
+
+void WriteOnOneThread(TextOutput& output, const PadSet& pads, WideFieldReport& wide)
+{
+    char record[kMaxTestRecord];
+    pads.VisitInOrder([&](const RoundedPad& pad) {
+        unsigned wideFields = 0;
+        std::size_t length = FormatTestRecord(pad, record, wideFields);
+        output.Write({record, length});
+        if (wideFields != 0)
+            NoteWideFields(wide, wideFields, {record, length - 1});
+    });
+}
+
+class TwoThreadWriter {
+public:
+    // Throws std::bad_alloc, before any thread is started.
+    explicit TwoThreadWriter(const PadSet& pads) : pads_(pads), chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
+    {
+        for (Slot& slot : slots_) {
+            // Room for the longest records; only the pages written take memory.
+            slot.bytes = PageMapping(kChunkRecords * kMaxTestRecord);
+            slot.wide = std::make_unique<WideFieldReport>();
+        }
+    }
+
+    // False when no second thread could be had, and then nothing is written.
+    bool Write(TextOutput& output, WideFieldReport& wide)
+    {
+        {
+            // The thread holds interrupts for good: they are handled on the
+            // main thread, which holds them itself while it renames the output.
+            InterruptsHeld held;
+            try {
+                helper_ = std::thread([this] { Help(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        std::unique_lock lock(mutex_);
+        while (written_ < chunks_) {
+            Slot& next = slots_[written_ % kSlots];
+            if (next.ready) {
+                lock.unlock();
+                output.Write({static_cast<const char*>(next.bytes.Data()), next.length});
+                AddWideFields(wide, *next.wide);
+                lock.lock();
+                next.ready = false;
+                ++written_;
+                changed_.notify_all();
+            } else if (Claimable()) {
+                FormatClaimed(lock);
+            } else {
+                // The second thread has the next chunk in hand.
+                changed_.wait(lock);
+            }
+        }
+        lock.unlock();
+        helper_.join();
+        return true;
+    }
+
+private:
+    struct Slot {
+        PageMapping bytes;
+        std::size_t length = 0;
+        std::unique_ptr<WideFieldReport> wide;
+        bool ready = false;
+    };
+
+    // With the lock held: the next chunk exists and its slot is free.
+    bool Claimable() const { return claimed_ < chunks_ && claimed_ < written_ + kSlots; }
+
+    // With the lock held, which is let go while the chunk is formatted.
+    void FormatClaimed(std::unique_lock<std::mutex>& lock)
+    {
+        std::size_t chunk = claimed_++;
+        Slot& slot = slots_[chunk % kSlots];
+        lock.unlock();
+        *slot.wide = WideFieldReport{};
+        char* const out = static_cast<char*>(slot.bytes.Data());
+        char* at = out;
+        std::size_t first = chunk * kChunkRecords;
+        std::size_t last = std::min(first + kChunkRecords, pads_.Size());
+        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) {
+            unsigned wideFields = 0;
+            std::size_t length = FormatTestRecord(pad, at, wideFields);
+            if (wideFields != 0)
+                NoteWideFields(*slot.wide, wideFields, {at, length - 1});
+            at += length;
+        });
+        slot.length = static_cast<std::size_t>(at - out);
+        lock.lock();
+        slot.ready = true;
+        changed_.notify_all();
+    }
+
+    void Help()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return claimed_ >= chunks_ || Claimable(); });
+            if (claimed_ >= chunks_)
+                return;
+            FormatClaimed(lock);
+        }
+    }
+
+    const PadSet& pads_;
+    const std::size_t chunks_;
+    Slot slots_[kSlots];
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t claimed_ = 0; // chunks taken by either thread, in order
+    std::size_t written_ = 0; // chunks written, in order
+    std::thread helper_;
+};
+
+} // namespace
+
+void WriteTestRecords(TextOutput& output, const PadSet& pads, WideFieldReport& wide)
+{
+    if (pads.Size() >= kLeastRecords) {
+        std::unique_ptr<TwoThreadWriter> writer;
+        try {
+            writer = std::make_unique<TwoThreadWriter>(pads);
+        } catch (const std::bad_alloc&) {
+            // One thread needs no more memory.
+        }
+        if (writer && writer->Write(output, wide))
+            return;
+    }
+    WriteOnOneThread(output, pads, wide);
+}
