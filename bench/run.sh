@@ -8,17 +8,22 @@
 #   bench/run.sh              # from the source folder; builds what it needs
 #
 # Environment: RUNS (timed runs per command, default 5), SEED (default 1),
-# SIZES (pads per board, default "10000 100000 1000000"), KEEP=1 keeps the
-# temporary folder. Prints a Markdown table: medians of the timed runs, which
-# are taken side by side (one run of each command in turn), after one
-# untimed warm-up of each. MB are 10^6 bytes.
+# SIZES (pads per board, default "10000 100000 1000000"; SIZES="1000000
+# 10000000" gives the growth to 10M pads), BUSY=1 keeps one core busy with a
+# spinning process throughout, BEFORE=PATH times an earlier build of the
+# converter side by side with this one, KEEP=1 keeps the temporary folder. Prints
+# Markdown tables: medians of the timed runs, which are taken side by side
+# (one run of each command in turn), after one untimed warm-up of each. MB are
+# 10^6 bytes. The preview table is left out for boards of more than 1M pads.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-5}
 seed=${SEED:-1}
 sizes=${SIZES:-"10000 100000 1000000"}
-record_bytes=568 # sizeof(PadRecord)
+# The memory target: at most this many bytes a pad, and 16 MiB besides.
+rss_bytes_per_pad=80
+before=${BEFORE:-}
 
 if [[ ! -x /usr/bin/time ]]; then
     if [[ $(id -u) -eq 0 ]] && command -v apt-get > /dev/null; then
@@ -39,8 +44,20 @@ converter=$root/build/release/circad2ipc
 generator=$root/build/bench/bench/generate_board
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/circad2ipc-bench.XXXXXX")
-if [[ ${KEEP:-0} != 1 ]]; then
-    trap 'rm -rf "$work"' EXIT
+spinner=
+cleanup() {
+    if [[ -n $spinner ]]; then
+        kill "$spinner" 2> /dev/null || true
+    fi
+    if [[ ${KEEP:-0} != 1 ]]; then
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+if [[ ${BUSY:-0} == 1 ]]; then
+    # Takes one core for itself, as another job on the machine would.
+    (while :; do :; done) &
+    spinner=$!
 fi
 
 # One run: "seconds kilobytes" (wall time, peak resident memory).
@@ -58,26 +75,38 @@ median() {
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Times the three commands on one board; prints "convert wc sort rss" (seconds, seconds, seconds, KiB).
+# Times the commands on one board; prints "convert wc sort rss before before-rss"
+# (seconds, seconds, seconds, KiB, seconds, KiB; the last two 0 without BEFORE).
 measure() {
     local board=$1
     local -a convert=("$converter" "$board")
     local -a count=(wc -l "$board")
     local -a sorting=(env LC_ALL=C sort "$board" -o /dev/null)
+    local -a earlier=(true)
+    if [[ -n $before ]]; then
+        earlier=("$before" "$board")
+    fi
     run_once "${convert[@]}" > /dev/null
     run_once "${count[@]}" > /dev/null
     run_once "${sorting[@]}" > /dev/null
-    : > "$work/convert" && : > "$work/wc" && : > "$work/sort"
+    run_once "${earlier[@]}" > /dev/null
+    : > "$work/convert" && : > "$work/wc" && : > "$work/sort" && : > "$work/before"
     for ((i = 0; i < runs; i++)); do
         run_once "${convert[@]}" >> "$work/convert"
         run_once "${count[@]}" >> "$work/wc"
         run_once "${sorting[@]}" >> "$work/sort"
+        if [[ -n $before ]]; then
+            run_once "${earlier[@]}" >> "$work/before"
+        else
+            echo "0 0" >> "$work/before"
+        fi
     done
     echo "$(cut -d' ' -f1 "$work/convert" | median) $(cut -d' ' -f1 "$work/wc" | median)" \
-        "$(cut -d' ' -f1 "$work/sort" | median) $(cut -d' ' -f2 "$work/convert" | median)"
+        "$(cut -d' ' -f1 "$work/sort" | median) $(cut -d' ' -f2 "$work/convert" | median)" \
+        "$(cut -d' ' -f1 "$work/before" | median) $(cut -d' ' -f2 "$work/before" | median)"
 }
 
-declare -A seconds
+declare -A seconds secondsBefore
 row() {
     local kind=$1 pads=$2 board=$3
     local bytes
@@ -87,22 +116,32 @@ row() {
         echo "the conversion of $board failed" >&2
         exit 1
     fi
-    read -r convert count sorting kilobytes <<< "$(measure "$board")"
+    read -r convert count sorting kilobytes earlier earlierKilobytes <<< "$(measure "$board")"
     seconds[$kind$pads]=$convert
+    secondsBefore[$kind$pads]=$earlier
     awk -v kind="$kind" -v pads="$pads" -v bytes="$bytes" -v c="$convert" -v w="$count" -v s="$sorting" \
-        -v k="$kilobytes" -v rb="$record_bytes" 'BEGIN {
+        -v k="$kilobytes" -v rb="$rss_bytes_per_pad" -v b="$earlier" -v bk="$earlierKilobytes" \
+        -v compare="${before:+1}" 'BEGIN {
         mb = bytes / 1e6
-        limit = (1.15 * pads * rb + 16 * 1048576) / 1048576
-        printf "| %s | %d | %.1f | %.3f | %.0f | %.3f | %.3f | %.2f | %.1f | %.1f | %.0f |\n",
+        limit = (pads * rb + 16 * 1048576) / 1048576
+        printf "| %s | %d | %.1f | %.3f | %.0f | %.3f | %.3f | %.2f | %.1f | %.1f | %.0f |",
             kind, pads, mb, c, mb / c, w, s, c / s, k / 1024, limit, k * 1024 / pads
+        if (compare)
+            printf " %.3f | %.2f | %.1f |", b, b / s, bk / 1024
+        printf "\n"
     }'
 }
 
 echo "machine: $(lscpu | awk -F': *' '/^Model name/ {print $2; exit}'), $(nproc) cores," \
-    "$(free -g | awk '/^Mem:/ {print $2}') GiB; $runs runs each, seed $seed"
+    "$(free -g | awk '/^Mem:/ {print $2}') GiB; $runs runs each, seed $seed$([[ -n $spinner ]] && echo ", one core kept busy")"
 echo
-echo "| board | pads | MB | circad2ipc s | MB/s | wc -l s | sort s | circad2ipc / sort | peak RSS MiB | RSS limit MiB | RSS bytes/pad |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+if [[ -n $before ]]; then
+    echo "| board | pads | MB | circad2ipc s | MB/s | wc -l s | sort s | circad2ipc / sort | peak RSS MiB | RSS limit MiB | RSS bytes/pad | before s | before / sort | before RSS MiB |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+else
+    echo "| board | pads | MB | circad2ipc s | MB/s | wc -l s | sort s | circad2ipc / sort | peak RSS MiB | RSS limit MiB | RSS bytes/pad |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+fi
 for kind in mixed all-T0; do
     for pads in $sizes; do
         board=$work/board-$kind-$pads.pcb
@@ -122,6 +161,9 @@ echo
 echo "| board | pads | netlist s | with preview s | time ratio | preview / netlist | netlist RSS MiB | with preview RSS MiB | RSS ratio | SVG MB |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for pads in $sizes; do
+    if ((pads > 1000000)); then
+        continue
+    fi
     board=$work/preview-$pads.pcb
     "$generator" "$pads" "$seed" > "$board"
     alone=("$converter" -q -- "$board")
@@ -154,4 +196,8 @@ if [[ $# -ge 2 ]]; then
     echo
     awk -v a="${seconds[mixed$previous]}" -v b="${seconds[mixed$last]}" -v p="$previous" -v q="$last" \
         'BEGIN { printf "growth %d -> %d pads: %.1f times the pads, %.2f times the time\n", p, q, q / p, b / a }'
+    if [[ -n $before ]]; then
+        awk -v a="${secondsBefore[mixed$previous]}" -v b="${secondsBefore[mixed$last]}" \
+            'BEGIN { printf "before: %.2f times the time\n", b / a }'
+    fi
 fi
