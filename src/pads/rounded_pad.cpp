@@ -1,23 +1,7 @@
 // Rounding a pad's numbers to the netlist's whole units.
 #include "pads/rounded_pad.hpp"
 
-#include <cmath>
-#include <cstdint>
 #include <cstring>
-
-double RoundHalfAwayFromZero(double value)
-{
-    double magnitude = std::fabs(value);
-    // From 2^52 on every double is whole already (and inf and nan stay).
-    if (!(magnitude < 0x1p52))
-        return value;
-    // std::round without the call: the whole part is exact, and so is the
-    // fraction left after it.
-    auto whole = static_cast<double>(static_cast<std::int64_t>(magnitude));
-    if (magnitude - whole >= 0.5)
-        whole += 1;
-    return std::copysign(whole, value);
-}
 
 namespace {
 

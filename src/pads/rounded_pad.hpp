@@ -3,11 +3,25 @@
 
 #include "pads/pad_record.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 // Rounds on the exact double: 952.5 gives 953, 952.4999999999999 gives 952, -0.5 gives -1.
 // A value that rounds to 0 keeps its sign; inf and nan stay as they are.
-double RoundHalfAwayFromZero(double value);
+inline double RoundHalfAwayFromZero(double value)
+{
+    double magnitude = std::fabs(value);
+    // From 2^52 on every double is whole already (and inf and nan stay).
+    if (!(magnitude < 0x1p52))
+        return value;
+    // std::round without the call: the whole part is exact, and so is the
+    // fraction left after it.
+    auto whole = static_cast<double>(static_cast<std::int64_t>(magnitude));
+    if (magnitude - whole >= 0.5)
+        whole += 1;
+    return std::copysign(whole, value);
+}
 
 // Lengths in whole thousandths of a millimetre (the netlist's "UNITS CUST 1"),
 // the rotation in whole degrees, each rounded half away from zero from the
