@@ -2,7 +2,6 @@
 #include "writer/test_records.hpp"
 
 #include "platform/interrupt_cleanup.hpp"
-#include "platform/page_mapping.hpp"
 
 #include <condition_variable>
 #include <memory>
@@ -40,8 +39,9 @@ public:
     explicit TwoThreadWriter(const PadSet& pads) : pads_(pads), chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
         for (Slot& slot : slots_) {
-            // Room for the longest records; only the pages written take memory.
-            slot.bytes = PageMapping(kChunkRecords * kMaxTestRecord);
+            // Room for the longest records; only the pages written take memory,
+            // small pages, as a chunk is mostly much shorter.
+            slot.bytes = std::make_unique_for_overwrite<char[]>(kChunkRecords * kMaxTestRecord);
             slot.wide = std::make_unique<WideFieldReport>();
         }
     }
@@ -64,7 +64,7 @@ public:
             Slot& next = slots_[written_ % kSlots];
             if (next.ready) {
                 lock.unlock();
-                output.Write({static_cast<const char*>(next.bytes.Data()), next.length});
+                output.Write({next.bytes.get(), next.length});
                 AddWideFields(wide, *next.wide);
                 lock.lock();
                 next.ready = false;
@@ -84,7 +84,7 @@ public:
 
 private:
     struct Slot {
-        PageMapping bytes;
+        std::unique_ptr<char[]> bytes;
         std::size_t length = 0;
         std::unique_ptr<WideFieldReport> wide;
         bool ready = false;
@@ -100,7 +100,7 @@ private:
         Slot& slot = slots_[chunk % kSlots];
         lock.unlock();
         *slot.wide = WideFieldReport{};
-        char* const out = static_cast<char*>(slot.bytes.Data());
+        char* const out = slot.bytes.get();
         char* at = out;
         std::size_t first = chunk * kChunkRecords;
         std::size_t last = std::min(first + kChunkRecords, pads_.Size());
