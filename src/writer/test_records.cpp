@@ -21,16 +21,20 @@ constexpr std::size_t kSlots = 8;
 // Smaller sets are not worth a thread.
 constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
 
+// Formats one record to out and counts its wide fields; returns its length.
+std::size_t FormatCounted(const RoundedPad& pad, char* out, WideFieldReport& wide)
+{
+    unsigned wideFields = 0;
+    std::size_t length = FormatTestRecord(pad, out, wideFields);
+    if (wideFields != 0)
+        NoteWideFields(wide, wideFields, {out, length - 1});
+    return length;
+}
+
 void WriteOnOneThread(TextOutput& output, const PadSet& pads, WideFieldReport& wide)
 {
     char record[kMaxTestRecord];
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        unsigned wideFields = 0;
-        std::size_t length = FormatTestRecord(pad, record, wideFields);
-        output.Write({record, length});
-        if (wideFields != 0)
-            NoteWideFields(wide, wideFields, {record, length - 1});
-    });
+    pads.VisitInOrder([&](const RoundedPad& pad) { output.Write({record, FormatCounted(pad, record, wide)}); });
 }
 
 class TwoThreadWriter {
@@ -104,13 +108,7 @@ private:
         char* at = out;
         std::size_t first = chunk * kChunkRecords;
         std::size_t last = std::min(first + kChunkRecords, pads_.Size());
-        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) {
-            unsigned wideFields = 0;
-            std::size_t length = FormatTestRecord(pad, at, wideFields);
-            if (wideFields != 0)
-                NoteWideFields(*slot.wide, wideFields, {at, length - 1});
-            at += length;
-        });
+        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) { at += FormatCounted(pad, at, *slot.wide); });
         slot.length = static_cast<std::size_t>(at - out);
         lock.lock();
         slot.ready = true;
