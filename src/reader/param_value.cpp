@@ -5,7 +5,9 @@
 #include "reader/parse_error.hpp"
 #include "reader/white_space.hpp"
 
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -39,6 +41,26 @@ void Store(char (&field)[N], const char* from, std::size_t length)
     assert(length > 0 && length < N);
     std::memcpy(field, from, length);
     field[length] = '\0';
+}
+
+// As Store, but a text shorter than 16 bytes is written as two whole words,
+// its zero byte and zeros behind it included. The compares of known size that
+// read the field next then take their bytes straight from those two stores;
+// bytes stored one by one, or by a copy of another size, would have the load
+// wait for them to reach the cache first, which was a tenth of reading a board.
+template <std::size_t N>
+void StoreShort(char (&field)[N], const char* from, std::size_t length)
+{
+    static_assert(N >= 16);
+    if constexpr (std::endian::native != std::endian::little)
+        return Store(field, from, length);
+    if (length >= 16)
+        return Store(field, from, length);
+    assert(length > 0);
+    std::uint64_t words[2] = {0, 0};
+    for (std::size_t i = 0; i < length; ++i)
+        words[i / 8] |= std::uint64_t{static_cast<unsigned char>(from[i])} << (8 * (i % 8));
+    std::memcpy(field, words, sizeof words);
 }
 
 // mark := 0xB0 | '"' | "mm", directly behind a number. ch is the byte behind the
@@ -109,7 +131,7 @@ std::size_t ParamValue::ParseParamName(const char* at)
     std::size_t colon = begin + length;
     if (length == 0 || length == sizeof name || at[colon] != ':')
         FailParamName(at, begin, length, sizeof name);
-    Store(name, at + begin, length);
+    StoreShort(name, at + begin, length);
     std::size_t end = colon + 1;
     return end + SkipWhiteSpace(at + end);
 }
@@ -126,7 +148,7 @@ std::size_t ParamValue::ParseTextValue(const char* at)
         std::size_t length = RunLength(at + 1, sizeof text, [](int c) { return c == '"'; });
         std::size_t close = 1 + length;
         if (length > 0 && length < sizeof text && at[close] == '"') {
-            Store(text, at + 1, length);
+            StoreShort(text, at + 1, length);
             std::size_t end = close + 1;
             return end + SkipWhiteSpace(at + end);
         }
@@ -136,7 +158,7 @@ std::size_t ParamValue::ParseTextValue(const char* at)
     if (length == 0 || length == sizeof text)
         FatalParseError("text parameter", at + begin,
                         length == 0 ? "the value is missing before the line end" : "a text value holds at most 255 bytes");
-    Store(text, at + begin, length);
+    StoreShort(text, at + begin, length);
     std::size_t end = begin + length;
     return end + SkipWhiteSpace(at + end);
 }
