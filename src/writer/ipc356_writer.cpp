@@ -165,8 +165,10 @@ void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet&
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads, WideFieldReport& wide)
 {
     output.Write("P  JOB\nP  UNITS CUST 1\nP  TITLE Testpoint Report for ");
+    // A control character (a line end above all) would end the title line
+    // early and let the name write lines of its own.
     for (char32_t c : fileName)
-        output.Put(c <= 0xFF ? static_cast<char>(c) : '?');
+        output.Put(c < 0x20 || c == 0x7F || c > 0xFF ? '?' : static_cast<char>(c));
     output.Write("\nP  VER IPC-D-356A\n");
 
     WriteTestRecords(output, pads, wide);

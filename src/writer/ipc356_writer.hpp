@@ -44,6 +44,6 @@ std::size_t FormatTestRecord(const RoundedPad& pad, char* out, unsigned& wideFie
 std::size_t FormatTestRecord(const RoundedPad& pad, char* out);
 
 // fileName is the output file name; each character up to U+00FF is written as
-// its byte, any other as "?".
+// its byte, any other, and a control character (below U+0020, U+007F), as "?".
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads, WideFieldReport& wide);
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads);

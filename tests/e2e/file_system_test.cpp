@@ -77,7 +77,7 @@ TEST(FileSystem, FullDiskMessageCarriesTheWholeOutputPath)
 }
 
 // The console shows the argument's bytes unchanged; the title line holds each
-// character up to U+00FF as one byte and any other as "?".
+// character up to U+00FF as one byte and any other, or a control character, as "?".
 TEST(FileSystem, FileNamesBeyondAscii)
 {
     struct Case {
@@ -90,6 +90,9 @@ TEST(FileSystem, FileNamesBeyondAscii)
         {"\xE9.pcb", "\xE9.ipc", "\xE9.ipc"},              // not UTF-8: the byte stands for itself
         {"\xE2\x82\xAC.pcb", "\xE2\x82\xAC.ipc", "?.ipc"}, // the euro sign has no single byte
         {"\xE2\x82.pcb", "\xE2\x82.ipc", "\xE2\x82.ipc"},  // a cut-off sequence
+        // Control characters would end the title line early and write lines of
+        // their own: a fake record and an early end record.
+        {"x\n327FAKE\r\n999\n\t\x7F.pcb", "x\n327FAKE\r\n999\n\t\x7F.ipc", "x?327FAKE??999???.ipc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
