@@ -34,12 +34,12 @@ std::uint64_t Count(const PadSet& pads)
 
 void ReportFileError(Console& errors, std::string_view what, std::string_view path, int error)
 {
-    DiagnosticText text;
+    DiagnosticText text(errors); // the path is as long as it was given
     text << kProgram << ": " << what << " \"" << path << "\"";
     if (error != 0)
         text << ": " << std::string_view(std::strerror(error));
     text << "\n";
-    errors.Print(text.View());
+    text.Flush();
 }
 
 void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const ParseError& error)

@@ -1,15 +1,26 @@
 // A diagnostic's text, built in a fixed buffer: no memory is taken to report.
 #pragma once
 
+#include "platform/console.hpp"
+
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// Appends pieces; what would not fit is cut and marked with "...". A message
-// holds at most a few names of at most 255 bytes, which fit even escaped.
+// Appends pieces. Built to be handed on whole (View), it holds every message
+// there is: the longest, four names or a test record of the widest fields,
+// takes under 4 KB escaped; anything beyond its room is cut and marked "...".
+// Built onto a console, it prints what it holds whenever it is full, so a line
+// of any length (a path is unbounded) comes out whole, and one that fits goes
+// out in one write.
 class DiagnosticText {
 public:
+    DiagnosticText() = default;
+    explicit DiagnosticText(Console& sink) : sink_(&sink) {}
+    DiagnosticText(const DiagnosticText&) = delete;
+    DiagnosticText& operator=(const DiagnosticText&) = delete;
+
     DiagnosticText& operator<<(std::string_view text)
     {
         for (char c : text)
@@ -53,14 +64,27 @@ public:
         return *this;
     }
 
+    // What is held: the whole text, or, onto a console, what was not printed yet.
     std::string_view View() const { return {text_, length_}; }
+    // Onto a console: prints what is held. Call it once the line is complete.
+    void Flush()
+    {
+        if (!sink_ || length_ == 0)
+            return;
+        sink_->Print(View());
+        length_ = 0;
+    }
 
 private:
-    static constexpr std::size_t kRoom = 2048;
+    static constexpr std::size_t kRoom = 8192;
 
     void Put(char c)
     {
-        if (length_ < kRoom - 3) {
+        if (sink_) {
+            if (length_ == kRoom)
+                Flush();
+            text_[length_++] = c;
+        } else if (length_ < kRoom - 3) {
             text_[length_++] = c;
         } else if (length_ == kRoom - 3) {
             text_[length_++] = '.';
@@ -69,6 +93,7 @@ private:
         }
     }
 
+    Console* sink_ = nullptr;
     char text_[kRoom];
     std::size_t length_ = 0;
 };

@@ -79,12 +79,12 @@ void Diagnostics::NoteUnshown()
 
 void Diagnostics::Line(const SourceLocation& at, std::string_view severity, std::string_view message, bool excerpt)
 {
-    DiagnosticText head;
+    DiagnosticText head(errors_); // the path is as long as it was given
     head << path_ << ":";
     if (at.line > 0)
         head << at.line << ":" << at.column << ":";
     head << " " << severity << ": " << message << "\n";
-    errors_.Print(head.View());
+    head.Flush();
     if (!excerpt || at.excerptLength == 0)
         return;
     std::size_t gutter = PrintGutter(errors_, at.line);

@@ -134,4 +134,97 @@ TEST(ConventionalForm, HelpVersionAndAFileNamedHelp)
               std::string::npos);
 }
 
+// A path of this many bytes whose first folder does not exist.
+std::string MissingPath(std::size_t length)
+{
+    std::string path(length, 'p');
+    for (std::size_t slash = 99; slash + 1 < length; slash += 100)
+        path[slash] = '/';
+    return path;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Bytes as a diagnostic quotes them: those outside printable ASCII as \xNN.
+std::string Escaped(const std::string& bytes)
+{
+    std::string text;
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += c;
+        } else {
+            text += "\\x";
+            text += "0123456789ABCDEF"[byte >> 4];
+            text += "0123456789ABCDEF"[byte & 0xF];
+        }
+    }
+    return text;
+}
+
+// Paths far beyond any buffer, within PATH_MAX and beyond it: every line comes
+// out whole, with its line end, the next on a line of its own.
+TEST(ConventionalForm, LongPathsComeOutWhole)
+{
+    auto cannotOpen = [](const std::string& path, const std::string& reason) {
+        return "circad2ipc: cannot open \"" + path + "\": " + reason + "\ncircad2ipc: " + path + ": Cannot open \"" +
+               path + "\"\n";
+    };
+    const std::string within = MissingPath(3000);
+    const std::string beyond = MissingPath(5000);
+    const std::string far = MissingPath(70000);
+    e2e::ScratchFolder folder;
+    e2e::ExpectRunWithoutBanner(e2e::RunConverter(folder.Path(), {"--", beyond}), "", 1,
+                                cannotOpen(beyond, "File name too long"));
+    e2e::ExpectRunWithoutBanner(e2e::RunConverter(folder.Path(), {within, far}), "", 1,
+                                cannotOpen(within, "No such file or directory") +
+                                    cannotOpen(far, "File name too long"));
+
+    // A board that opens, deep in folders: its diagnostics carry the whole path.
+    std::string deep;
+    for (int level = 0; level < 29; ++level)
+        deep += std::string(99, 'd') + "/";
+    fs::create_directories(folder.Path() / deep);
+    const std::string bad = deep + "bad.pcb";
+    folder.WriteFile(bad, kBadBoard);
+    e2e::ExpectRunWithoutBanner(e2e::RunConverter(folder.Path(), {"--", bad}), "", 2,
+                                ReplaceAll(kBadBoardDiagnostics, "bad.pcb", bad));
+}
+
+// Diagnostics about names of the longest kind, each byte escaped as four, hold them whole.
+TEST(ConventionalForm, WarningCarriesLongNamesWhole)
+{
+    const std::string reference(127, '\xC4');
+    const std::string pin(127, '\xD6');
+    const std::string net1(255, '\xE9');
+    const std::string net2(255, '\xFC');
+    const std::string line6 = "Pad:: Type: S1 Center: 1,0 Pin: " + pin + " Signal: " + net2 + "\n";
+    const std::string board = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
+                              "Component:: P1: " + reference + "\nPad:: Type: S1 Center: 0,0 Pin: " + pin +
+                              " Signal: " + net1 + "\n" + line6 + "EndComp::\n";
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", board);
+
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--", "board.pcb"});
+
+    const std::string warning = "board.pcb:6:" + std::to_string(line6.find(net2) + 1) + ": warning: pin " +
+                                Escaped(reference) + "-" + Escaped(pin) + " is on net '" + Escaped(net2) +
+                                "' here and on net '" + Escaped(net1) + "' at line 5\n";
+    EXPECT_TRUE(run.standardError.starts_with(warning)) << run.standardError;
+    EXPECT_EQ(run.exitStatus, 0);
+    // The note on the fields wider than their columns quotes the first record whole.
+    std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
+    std::size_t record = netlist.find("\n327");
+    ASSERT_NE(record, std::string::npos);
+    record += 1;
+    std::string recordLine = netlist.substr(record, netlist.find("\r\n", record) - record);
+    EXPECT_NE(run.standardError.find("\nboard.pcb: note: the first of them: " + Escaped(recordLine) + "\n"),
+              std::string::npos);
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // The shape of a diagnostic and the cap on each kind of warning.
 #include "reader/diagnostics.hpp"
 
+#include "reader/diagnostic_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +45,34 @@ TEST(Diagnostics, TheGutterWidensForLongLineNumbers)
                                "1234567 | Pad:: Size: 1x\n"
                                "        |              ^\n");
     }
+}
+
+// A path is as long as it was given, beyond any buffer, and a message holds up
+// to four names of 255 bytes, each byte escaped as four: both come out whole,
+// each line with its end.
+TEST(Diagnostics, LongPathsAndNamesComeOutWhole)
+{
+    const std::string path(70000, 'p');
+    const std::string name(255, '\xE9');
+    std::string escaped;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        escaped += "\\xE9";
+    DiagnosticText text;
+    std::string expected;
+    for (const char* piece : {"pin ", "-", " is on net ", " here and on net "}) {
+        text << piece;
+        text.Quoted(name);
+        expected += piece + ("'" + escaped + "'");
+    }
+    ASSERT_EQ(text.View(), expected);
+
+    std::string written;
+    Console errors(written);
+    Diagnostics diagnostics(errors, path);
+    diagnostics.Warn(LineAndColumn(3, 14), text.View());
+    diagnostics.Note(SourceLocation{}, "a note");
+
+    EXPECT_EQ(written, path + ":3:14: warning: " + expected + "\n" + path + ": note: a note\n");
 }
 
 // Ten of a kind are shown; the rest are counted in one note per kind, after the last warning.
