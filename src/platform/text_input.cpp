@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <utility>
 
@@ -12,6 +13,25 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr char kEndOfText = 0x1A;
+
+// One read, which waits for bytes also where the descriptor is non-blocking, as
+// a pipe from another program may be: its flags belong to every process that
+// shares it, so they are left as they are. Throws InputReadError.
+ssize_t ReadBlock(int fd, char* into, std::size_t bytes)
+{
+    for (;;) {
+        ssize_t got = ::read(fd, into, bytes);
+        if (got >= 0)
+            return got;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
+                throw InputReadError(errno);
+        } else if (errno != EINTR) {
+            throw InputReadError(errno);
+        }
+    }
+}
 
 } // namespace
 
@@ -64,12 +84,7 @@ bool TextInput::Refill()
             held = 1;
             pendingCr_ = false;
         }
-        ssize_t got;
-        do
-            got = ::read(fd_.Get(), block + held, capacity_ - 1);
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            throw InputReadError(errno);
+        ssize_t got = ReadBlock(fd_.Get(), block + held, capacity_ - 1);
         if (got == 0)
             ended_ = true;
         next_ = block;

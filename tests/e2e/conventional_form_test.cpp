@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -225,6 +231,32 @@ TEST(ConventionalForm, WarningCarriesLongNamesWhole)
     std::string recordLine = netlist.substr(record, netlist.find("\r\n", record) - record);
     EXPECT_NE(run.standardError.find("\nboard.pcb: note: the first of them: " + Escaped(recordLine) + "\n"),
               std::string::npos);
+}
+
+// Standard input may be a non-blocking pipe, shared with whoever set it so,
+// whose writer gives the board in parts: the converter waits for them.
+TEST(ConventionalForm, StandardInputFromASlowNonBlockingPipe)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+    e2e::RunOptions options;
+    options.standardInputDescriptor = ends[0];
+    options.whileRunning = [&](pid_t) {
+        std::string_view board = kBoard;
+        for (std::string_view part : {board.substr(0, 70), board.substr(70)}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(::write(ends[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        }
+        ::close(ends[1]);
+    };
+    e2e::ScratchFolder folder;
+
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"-", "-o", "board.ipc"}, options);
+    ::close(ends[0]);
+
+    e2e::ExpectRunWithoutBanner(run, "", 0);
+    EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / "board.ipc"), LegacyNetlist("board.ipc"));
 }
 
 } // namespace

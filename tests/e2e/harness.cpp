@@ -101,12 +101,15 @@ std::vector<char*> Pointers(std::vector<std::string>& words)
 [[noreturn]] void StartChild(const fs::path& workingFolder, const fs::path& outPath, const fs::path& errPath,
                              const RunOptions& options, char* const* argv, char* const* envp, int report)
 {
-    int in = open(options.standardInput.empty() ? "/dev/null" : options.standardInput.c_str(), O_RDONLY);
+    int in = options.standardInputDescriptor >= 0
+                 ? options.standardInputDescriptor
+                 : open(options.standardInput.empty() ? "/dev/null" : options.standardInput.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         ReportAndExit(report);
-    close(in);
+    if (in != 0)
+        close(in);
     close(out);
     close(err);
     if (chdir(workingFolder.c_str()) != 0)

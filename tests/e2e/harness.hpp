@@ -49,6 +49,9 @@ struct RunOptions {
     std::vector<ResourceLimit> limits;
     // A file read as standard input; none gives /dev/null.
     std::filesystem::path standardInput;
+    // An open descriptor given as standard input as it stands (a pipe, say) in
+    // place of standardInput; -1 for none. The test still owns it.
+    int standardInputDescriptor = -1;
     // Called with the child's process id once it runs, e.g. to send it a signal.
     std::function<void(pid_t)> whileRunning;
 };

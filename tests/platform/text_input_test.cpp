@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
+#include <string_view>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +45,36 @@ TEST(TextInput, UnreadableDescriptorCannotBeOpened)
     int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     EXPECT_FALSE(TextInput::FromDescriptor(fd));
+}
+
+// A non-blocking pipe whose writer is slow: the input waits for its bytes
+// instead of failing, and leaves the pipe's flags as they were, since every
+// process sharing it has the same.
+TEST(TextInput, NonBlockingPipeIsWaitedFor)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+    int shared = ::dup(ends[0]); // the input closes its own
+    ASSERT_GE(shared, 0);
+    std::jthread writer([out = ends[1]] {
+        for (std::string_view part : {"first line\r\nsecond ", "line\r\nthird\n"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(::write(out, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        }
+        ::close(out);
+    });
+
+    std::optional<TextInput> input = TextInput::FromDescriptor(ends[0]);
+    ASSERT_TRUE(input);
+    std::string text;
+    char line[4096];
+    while (std::size_t length = input->ReadLine(line, sizeof line - 1))
+        text.append(line, length);
+
+    EXPECT_EQ(text, "first line\nsecond line\nthird\n");
+    EXPECT_NE(::fcntl(shared, F_GETFL) & O_NONBLOCK, 0);
+    ::close(shared);
 }
 
 } // namespace
