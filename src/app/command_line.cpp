@@ -48,6 +48,13 @@ const std::string_view kHelpText =
 
 namespace {
 
+// The names of standard output that the system gives it: the netlist goes to
+// the stream itself, as with "-", and never replaces the file behind it.
+bool NamesStandardOutput(std::string_view path)
+{
+    return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
+
 CommandLine UsageError(std::string what)
 {
     CommandLine line;
@@ -91,7 +98,7 @@ CommandLine ParseOptions(std::span<const char* const> args)
         case 'o':
             if (line.output)
                 return UsageError("-o is given more than once");
-            line.output = optarg;
+            line.output = NamesStandardOutput(optarg) ? std::string_view("-") : std::string_view(optarg);
             break;
         case 'c':
             line.checkOnly = true;

@@ -2,6 +2,7 @@
 #include "app/run_driver.hpp"
 
 #include "app/command_line.hpp"
+#include "app/file_collisions.hpp"
 #include "app/output_path.hpp"
 #include "app/run_report.hpp"
 #include "pads/pad_set.hpp"
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <set>
 #include <vector>
 
 namespace {
@@ -80,6 +80,7 @@ struct Conversion {
     bool checkOnly = false;
     bool preview = false;                        // an SVG picture of the netlist too
     std::optional<std::string_view> previewPath; // where; beside the netlist when not given
+    bool guardInput = false; // refuse a netlist path that names the input file itself
 };
 
 enum class Outcome { Converted, Failed, MalformedParameter, OutOfMemory };
@@ -98,6 +99,19 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
         ReportFileError(diagnostics.Errors(), "cannot open", job.input, errno);
         PrintQuoted(console, "Cannot open ", job.input);
         return Outcome::Failed;
+    }
+    if (job.guardInput) {
+        // Only a link or a second name of the input can make the two one file.
+        std::string netlist = path;
+        DeriveOutputPath(netlist);
+        FileCollisions collisions(files);
+        collisions.AddInput(job.input);
+        if (collisions.InputAt(netlist)) {
+            diagnostics.Errors().Print("circad2ipc: cannot create \"" + netlist + "\": it is the input \"" +
+                                       std::string(job.input) + "\"\n");
+            PrintQuoted(console, "Cannot create ", netlist);
+            return Outcome::Failed;
+        }
     }
     // The line buffer is too large for a stack frame worth keeping small.
     auto reader = std::make_unique<InputReader>(*input);
@@ -139,7 +153,7 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
                                                           : files.CreateOutput(path.c_str());
     if (!output) {
         diagnostics.NoteUnshown();
-        ReportFileError(diagnostics.Errors(), "cannot create", path, files.OutputError());
+        ReportOutputProblem(diagnostics.Errors(), "cannot create", path, files.OutputError());
         PrintQuoted(console, "Cannot create ", path);
         return Outcome::Failed;
     }
@@ -148,7 +162,7 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
     if (!job.checkOnly && !files.FinishOutput(*output)) {
         diagnostics.NoteUnshown();
         std::string_view written = toStandardOutput ? std::string_view("-") : std::string_view(path);
-        ReportFileError(diagnostics.Errors(), "cannot write", written, files.OutputError());
+        ReportOutputProblem(diagnostics.Errors(), "cannot write", written, files.OutputError());
         PrintQuoted(console, "Cannot write ", written);
         return Outcome::Failed;
     }
@@ -161,14 +175,14 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
         std::optional<TextOutput> preview = files.CreateOutput(previewPath.c_str(), FileSystem::Output::Preview);
         if (!preview) {
             diagnostics.NoteUnshown();
-            ReportFileError(diagnostics.Errors(), "cannot create", previewPath, files.OutputError());
+            ReportOutputProblem(diagnostics.Errors(), "cannot create", previewPath, files.OutputError());
             PrintQuoted(console, "Cannot create ", previewPath);
             return Outcome::Failed;
         }
         WriteSvgPreview(*preview, titleName, pads);
         if (!files.FinishOutput(*preview, FileSystem::Output::Preview)) {
             diagnostics.NoteUnshown();
-            ReportFileError(diagnostics.Errors(), "cannot write", previewPath, files.OutputError());
+            ReportOutputProblem(diagnostics.Errors(), "cannot write", previewPath, files.OutputError());
             PrintQuoted(console, "Cannot write ", previewPath);
             return Outcome::Failed;
         }
@@ -218,7 +232,38 @@ int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSy
     Diagnostics diagnostics(errors, line.inputs[0]);
     Conversion job;
     job.input = line.inputs[0];
+    job.guardInput = true;
     return StatusOf(ConvertFileWithin(job, console, diagnostics, files));
+}
+
+// The files one conversion writes.
+struct Outputs {
+    std::optional<std::string> netlist; // none on standard output or with --check
+    std::optional<std::string> preview;
+};
+
+// Why a file's outputs may not be written: one would replace an input of the
+// call, the other output or an earlier file's. Empty when they may.
+std::string RefusalOf(const Outputs& outputs, const FileCollisions& collisions)
+{
+    const std::pair<std::string_view, const std::optional<std::string>*> named[] = {
+        {"the netlist", &outputs.netlist}, {"the preview", &outputs.preview}};
+    for (auto [what, path] : named) {
+        if (!*path)
+            continue;
+        if (std::optional<std::string_view> input = collisions.InputAt(**path))
+            return std::string(what) + " \"" + **path + "\" would replace the input \"" + std::string(*input) + "\"";
+    }
+    if (outputs.netlist && outputs.preview && collisions.Same(*outputs.netlist, *outputs.preview))
+        return "the preview would replace the netlist \"" +
+               std::filesystem::path(*outputs.netlist).lexically_normal().string() + "\"";
+    for (auto [what, path] : named) {
+        if (!*path)
+            continue;
+        if (std::optional<std::string_view> earlier = collisions.OutputAt(**path))
+            return "an earlier file of this call writes \"" + std::string(*earlier) + "\"";
+    }
+    return {};
 }
 
 // Options and files: each file on its own, quiet on success, every failure on
@@ -227,10 +272,19 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
 {
     int status = kExitSuccess;
     auto fail = [&](int failure) { status = std::max(status, failure); };
-    std::set<std::string> outputs; // the netlists of this call, so none is written twice
-    std::string outcome;
-    for (std::string_view input : line.inputs) {
+    // Every file of the call is named before any is read or written, so what
+    // an earlier file writes cannot hide that a later one is the same.
+    FileCollisions collisions(files);
+    for (std::string_view input : line.inputs)
+        collisions.AddInput(input);
+    struct Planned {
         Conversion job;
+        std::string refusal; // why the file is not converted, if it is not
+    };
+    std::vector<Planned> plans;
+    for (std::string_view input : line.inputs) {
+        Planned& plan = plans.emplace_back();
+        Conversion& job = plan.job;
         job.input = input;
         job.fromStandardInput = input == "-";
         job.output = line.output;
@@ -240,29 +294,27 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
         std::string netlist(job.output ? *job.output : input);
         if (!job.output)
             DeriveOutputPath(netlist);
-        std::vector<std::string> written;
+        Outputs outputs;
         if (!job.checkOnly && job.output != "-")
-            written.push_back(netlist);
+            outputs.netlist = netlist;
         if (job.preview)
-            written.push_back(job.previewPath ? std::string(*job.previewPath) : PreviewPath(netlist));
-        std::string_view taken;
-        for (std::string& output : written) {
-            output = std::filesystem::path(output).lexically_normal().string();
-            if (taken.empty() && outputs.count(output) != 0)
-                taken = output;
+            outputs.preview = job.previewPath ? std::string(*job.previewPath) : PreviewPath(netlist);
+        plan.refusal = RefusalOf(outputs, collisions);
+        if (plan.refusal.empty()) {
+            for (const std::optional<std::string>& output : {outputs.netlist, outputs.preview})
+                if (output)
+                    collisions.ClaimOutput(*output);
         }
-        if (written.size() == 2 && written[0] == written[1]) {
-            PrintFailure(errors, input, "Not converted: the preview would replace the netlist \"" + written[0] + "\"\n");
+    }
+
+    std::string outcome;
+    for (const Planned& plan : plans) {
+        std::string_view input = plan.job.input;
+        if (!plan.refusal.empty()) {
+            PrintFailure(errors, input, "Not converted: " + plan.refusal + "\n");
             fail(kExitRunEnded);
             continue;
         }
-        if (!taken.empty()) {
-            PrintFailure(errors, input,
-                         "Not converted: an earlier file of this call writes \"" + std::string(taken) + "\"\n");
-            fail(kExitRunEnded);
-            continue;
-        }
-        outputs.insert(written.begin(), written.end());
         Diagnostics diagnostics(errors, input);
         if (line.verbosity == CommandLine::Verbosity::Quiet)
             diagnostics.HideWarnings();
@@ -270,7 +322,7 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
             diagnostics.ShowSummaryAlways();
         outcome.clear();
         Console outcomeLine(outcome);
-        Outcome result = ConvertFileWithin(job, outcomeLine, diagnostics, files);
+        Outcome result = ConvertFileWithin(plan.job, outcomeLine, diagnostics, files);
         if (result != Outcome::Converted) {
             PrintFailure(errors, input, outcome);
             fail(StatusOf(result));
@@ -308,7 +360,13 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
     case CommandLine::Form::Conventional:
         break;
     }
-    return RunConventional(line, errors, files);
+    try {
+        return RunConventional(line, errors, files);
+    } catch (const std::bad_alloc&) {
+        // Each file's own conversion reports its lack of memory; this is the call's.
+        errors.Print("circad2ipc: Not enough memory\n");
+        return kExitOutOfMemory;
+    }
 }
 
 int ConvertBytes(std::string_view input, std::string_view outputFileName, Console& console,

@@ -42,6 +42,39 @@ void ReportFileError(Console& errors, std::string_view what, std::string_view pa
     text.Flush();
 }
 
+void ReportOutputProblem(Console& errors, std::string_view what, std::string_view path, const OutputProblem& problem)
+{
+    DiagnosticText text(errors);
+    text << kProgram << ": " << what << " \"" << path << "\"";
+    if (problem.kind != OutputProblem::Kind::None && (problem.kind != OutputProblem::Kind::System || problem.error != 0))
+        text << ": ";
+    switch (problem.kind) {
+    case OutputProblem::Kind::None:
+        break;
+    case OutputProblem::Kind::System:
+        if (problem.error != 0)
+            text << std::string_view(std::strerror(problem.error));
+        break;
+    case OutputProblem::Kind::NoTemporaryFile:
+        text << "cannot create a temporary file in \"" << problem.where
+             << "\": " << std::string_view(std::strerror(problem.error)) << "; write elsewhere with -o";
+        break;
+    case OutputProblem::Kind::UnsafeLink:
+        text << "\"" << problem.where
+             << "\" is a symbolic link in a sticky folder that everyone may write, and neither you nor the "
+                "folder's owner own it: not followed";
+        break;
+    case OutputProblem::Kind::Unwritable:
+        text << "it is " << problem.what << ": only regular files, character devices and FIFOs are written";
+        break;
+    case OutputProblem::Kind::FifoWithoutReader:
+        text << "it is a FIFO that nobody reads: start its reader first";
+        break;
+    }
+    text << "\n";
+    text.Flush();
+}
+
 void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const ParseError& error)
 {
     SourceLocation at = Locate(reader, error.Position());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pads/pad_set.hpp"
+#include "platform/output_problem.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/diagnostics.hpp"
 #include "reader/input_reader.hpp"
@@ -13,6 +14,8 @@
 // "circad2ipc: cannot open "PATH": reason", and the same for a failed read;
 // error is an errno value, left out when 0.
 void ReportFileError(Console& errors, std::string_view what, std::string_view path, int error);
+// "circad2ipc: cannot create "PATH": reason" for an output, with what to do where that helps.
+void ReportOutputProblem(Console& errors, std::string_view what, std::string_view path, const OutputProblem& problem);
 
 // Where the parse error stands, the line with a caret under it, and its note.
 void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const ParseError& error);

@@ -24,6 +24,15 @@ std::optional<TextInput> FileSystem::OpenInput(const char* path)
     return TextInput::Open(path);
 }
 
+std::optional<FileIdentity> FileSystem::Identify(std::string_view path) const
+{
+    if (inputBytes_)
+        return std::nullopt;
+    if (path == "-")
+        return IdentifyDescriptor(STDIN_FILENO);
+    return IdentifyPath(std::string(path).c_str());
+}
+
 std::optional<TextInput> FileSystem::OpenStandardInput()
 {
     if (inputBytes_)
@@ -54,11 +63,9 @@ std::optional<TextOutput> FileSystem::CreateOutput(const char* path, Output whic
     }
     TextOutput output = TextOutput::ToDescriptor();
     slot.file.reset();
-    std::optional<OutputFile> created = OutputFile::Create(path);
-    if (!created) {
-        outputError_ = errno;
+    std::optional<OutputFile> created = OutputFile::Create(path, outputError_);
+    if (!created)
         return std::nullopt;
-    }
     slot.file.emplace(std::move(*created));
     output.AttachDescriptor(slot.file->Descriptor());
     return output;
@@ -76,16 +83,16 @@ bool FileSystem::FinishOutput(TextOutput& output, Output which)
     }
     if (!slot.file) { // standard output
         if (!written)
-            outputError_ = output.Error();
+            outputError_ = OutputProblem::FromErrno(output.Error());
         return written;
     }
     if (!written) {
-        outputError_ = output.Error();
+        outputError_ = OutputProblem::FromErrno(output.Error());
         slot.file->Abandon();
         return false;
     }
     if (!slot.file->Commit()) {
-        outputError_ = slot.file->Error();
+        outputError_ = OutputProblem::FromErrno(slot.file->Error());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // Where a run finds its input and puts its netlist and preview: files on disk, or bytes in memory.
 #pragma once
 
+#include "platform/file_identity.hpp"
 #include "platform/output_file.hpp"
 #include "platform/text_input.hpp"
 #include "platform/text_output.hpp"
@@ -37,8 +38,11 @@ public:
     // Writes out the rest and puts the file in place. False when any write,
     // the flush to disk or the rename failed; the path is then as it was.
     bool FinishOutput(TextOutput& output, Output which = Output::Netlist);
-    // Why the last CreateOutput or FinishOutput failed (an errno value), or 0.
-    int OutputError() const { return outputError_; }
+    // The file a path names, or standard input's for "-" (see IdentifyPath).
+    // Nothing in memory, where paths name no file.
+    std::optional<FileIdentity> Identify(std::string_view path) const;
+    // Why the last CreateOutput or FinishOutput failed.
+    const OutputProblem& OutputError() const { return outputError_; }
 
 private:
     struct Slot {
@@ -50,5 +54,5 @@ private:
 
     std::optional<std::string_view> inputBytes_;
     Slot slots_[2];
-    int outputError_ = 0;
+    OutputProblem outputError_;
 };

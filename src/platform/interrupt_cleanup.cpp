@@ -2,23 +2,29 @@
 #include "platform/interrupt_cleanup.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end a run by default: the user's, the terminal's, and the
+// resource limits'. SIGXFSZ is usually ignored by the program, so that a write
+// past the limit fails like any other.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU, SIGXFSZ};
 
-char armedPath[PATH_MAX];
-volatile std::sig_atomic_t armed = 0;
+// Temporary names are short; a file name never exceeds 255 bytes.
+char armedName[256];
+volatile std::sig_atomic_t armedFolder = -1;
 bool handlersInstalled = false;
 
 extern "C" void RemoveAndEnd(int signal)
 {
     int savedErrno = errno;
-    if (armed)
-        ::unlink(armedPath);
+    int folder = armedFolder;
+    if (folder >= 0)
+        ::unlinkat(folder, armedName, 0);
     errno = savedErrno;
     // The handler was reset to the default on entry, so the signal, delivered
     // again once this handler returns, ends the process the way the caller expects.
@@ -53,31 +59,31 @@ sigset_t InterruptSet()
 
 } // namespace
 
-bool RemoveOnInterrupt(const char* path)
+bool RemoveOnInterrupt(int folderFd, const char* name)
 {
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof armedPath)
+    std::size_t length = std::strlen(name);
+    if (length >= sizeof armedName || folderFd < 0)
         return false;
     if (!handlersInstalled)
         InstallHandlers();
-    armed = 0;
-    std::memcpy(armedPath, path, length + 1);
-    armed = 1;
+    armedFolder = -1;
+    std::memcpy(armedName, name, length + 1);
+    armedFolder = folderFd;
     return true;
 }
 
 void KeepOnInterrupt()
 {
-    armed = 0;
+    armedFolder = -1;
 }
 
 InterruptsHeld::InterruptsHeld()
 {
     sigset_t interrupts = InterruptSet();
-    ::sigprocmask(SIG_BLOCK, &interrupts, &previous_);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous_);
 }
 
 InterruptsHeld::~InterruptsHeld()
 {
-    ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }

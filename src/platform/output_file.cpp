@@ -4,94 +4,328 @@
 #include "platform/interrupt_cleanup.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // As the kernel allows when it follows links itself.
 constexpr int kMaxLinkHops = 40;
 
-std::string FolderOf(const std::string& path)
+constexpr std::string_view kTemporaryPrefix = ".circad2ipc-";
+constexpr std::size_t kTemporaryLetters = 10;
+
+// Where a path ends: its folder, held open, and the name in it.
+struct Place {
+    FileDescriptor folder;
+    std::string folderPath; // as the path names it, for messages
+    std::string name;
+    bool exists = false;
+    struct stat status {}; // of the name itself, not of what a link points at
+};
+
+// "a/b" is "a" and "b", "/b" is "/" and "b", "b" is "." and "b".
+void SplitPath(std::string_view path, std::string& folder, std::string& name)
 {
     std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file a chain of symbolic links ends at; it need not exist yet. Nothing
-// when the chain is too long or a link cannot be read.
-std::optional<std::string> FollowLinks(const char* path)
-{
-    std::string target = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat status;
-        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return target;
-        char link[PATH_MAX];
-        ssize_t length = ::readlink(target.c_str(), link, sizeof link);
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof link)
-            return std::nullopt;
-        std::string next(link, static_cast<std::size_t>(length));
-        if (next.empty() || next.front() != '/')
-            next = FolderOf(target) + "/" + next;
-        target = std::move(next);
+    if (slash == std::string_view::npos) {
+        folder = ".";
+        name = path;
+        return;
     }
-    return std::nullopt;
+    folder = slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+    name = path.substr(slash + 1);
 }
 
-// ".NAME.XXXXXX" beside the target: hidden, plainly ours, and unguessable.
-int CreateTemporaryBeside(const std::string& target, std::string& temporary)
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    if (folder == ".")
+        return std::string(name);
+    std::string path(folder);
+    if (!path.ends_with('/'))
+        path += '/';
+    return path += name;
+}
+
+// The kernel's rule for protected symbolic links: in a sticky folder that
+// everyone may write, only a link of the follower's or of the folder's owner
+// is followed. Anyone else's link there may have been planted.
+bool MayFollow(const struct stat& link, const struct stat& folder)
+{
+    constexpr mode_t kSharedFolder = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & kSharedFolder) != kSharedFolder)
+        return true;
+    return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+bool Fail(OutputProblem& problem, OutputProblem found)
+{
+    problem = std::move(found);
+    return false;
+}
+
+// Opens the folder of path and finds the name in it, following symbolic links
+// one at a time as MayFollow allows. Folders on the way are the kernel's to
+// resolve, under its own rules.
+bool Resolve(const char* path, Place& place, OutputProblem& problem)
+{
+    std::string folder;
+    SplitPath(path, folder, place.name);
+    place.folderPath = folder;
+    FileDescriptor linkFolder; // a relative link is read from the folder it lies in
+    for (int hop = 0;; ++hop) {
+        if (place.name.empty() || place.name == "." || place.name == "..")
+            return Fail(problem, OutputProblem::FromErrno(EISDIR));
+        int from = linkFolder.IsOpen() ? linkFolder.Get() : AT_FDCWD;
+        int fd = ::openat(from, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(problem, OutputProblem::FromErrno(errno));
+        place.folder = FileDescriptor(fd);
+        if (::fstatat(fd, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return Fail(problem, OutputProblem::FromErrno(errno));
+            place.exists = false;
+            return true;
+        }
+        place.exists = true;
+        if (!S_ISLNK(place.status.st_mode))
+            return true;
+
+        if (hop == kMaxLinkHops)
+            return Fail(problem, OutputProblem::FromErrno(ELOOP));
+        struct stat folderStatus;
+        if (::fstat(fd, &folderStatus) != 0)
+            return Fail(problem, OutputProblem::FromErrno(errno));
+        if (!MayFollow(place.status, folderStatus))
+            return Fail(problem, {OutputProblem::Kind::UnsafeLink, 0, JoinPath(place.folderPath, place.name), {}});
+        char target[PATH_MAX];
+        ssize_t length = ::readlinkat(fd, place.name.c_str(), target, sizeof target);
+        if (length < 0)
+            return Fail(problem, OutputProblem::FromErrno(errno));
+        if (length == 0 || static_cast<std::size_t>(length) >= sizeof target)
+            return Fail(problem, OutputProblem::FromErrno(ENAMETOOLONG));
+        std::string_view next(target, static_cast<std::size_t>(length));
+        SplitPath(next, folder, place.name);
+        if (next.front() == '/')
+            place.folderPath = folder;
+        else if (folder != ".")
+            place.folderPath = JoinPath(place.folderPath, folder);
+        linkFolder = std::move(place.folder);
+    }
+}
+
+// "/dev/stdout", "/dev/stderr", "/dev/fd/N" and "/proc/self/fd/N" name a
+// descriptor of this process; replacing the file behind it would lose what the
+// caller's redirection meant (">> log" keeps the log). -1 for any other path.
+int DescriptorNamed(std::string_view path)
+{
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    for (std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!path.starts_with(folder) || path.size() == folder.size())
+            continue;
+        int fd = -1;
+        auto [end, error] = std::from_chars(path.data() + folder.size(), path.data() + path.size(), fd);
+        if (error == std::errc() && end == path.data() + path.size())
+            return fd;
+    }
+    return -1;
+}
+
+std::string_view KindOfFile(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFBLK:
+        return "a block device";
+    case S_IFSOCK:
+        return "a socket";
+    default:
+        return "neither a regular file nor a character device";
+    }
+}
+
+// A character device or a FIFO, written as it is. Opened without waiting, so
+// a FIFO nobody reads is refused instead of hanging the run.
+std::optional<FileDescriptor> OpenDevice(const Place& place, OutputProblem& problem)
+{
+    int fd = ::openat(place.folder.Get(), place.name.c_str(),
+                      O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO && S_ISFIFO(place.status.st_mode))
+            problem = {OutputProblem::Kind::FifoWithoutReader, 0, {}, {}};
+        else
+            problem = OutputProblem::FromErrno(errno);
+        return std::nullopt;
+    }
+    FileDescriptor device(fd);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) {
+        problem = OutputProblem::FromErrno(errno);
+        return std::nullopt;
+    }
+    // Swapped for another kind of file between the look and the open.
+    if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)) {
+        problem = {OutputProblem::Kind::Unwritable, 0, {}, KindOfFile(opened.st_mode)};
+        return std::nullopt;
+    }
+    // From here on a slow reader makes the writes wait, as they should.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        problem = OutputProblem::FromErrno(errno);
+        return std::nullopt;
+    }
+    return device;
+}
+
+// ".circad2ipc-" and random letters: hidden, plainly ours, unguessable, and
+// short enough for any folder. Created for this user alone; the file gets its
+// final mode before a byte is written.
+int CreateTemporary(int folder, std::string& name)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::size_t slash = target.rfind('/');
-    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
+        unsigned char random[kTemporaryLetters];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
             return -1;
-        temporary.assign(target, 0, nameStart);
-        temporary += '.';
-        temporary.append(target, nameStart);
-        temporary += '.';
+        name = kTemporaryPrefix;
         for (unsigned char byte : random)
-            temporary += kLetters[byte % (sizeof kLetters - 1)];
+            name += kLetters[byte % (sizeof kLetters - 1)];
         // Armed before the file exists, with interrupts held, so an interrupt
         // can never leave it behind.
         InterruptsHeld held;
-        if (!RemoveOnInterrupt(temporary.c_str()))
-            return -1; // longer than any path the system takes
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        RemoveOnInterrupt(folder, name.c_str());
+        int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
             return fd;
+        int error = errno;
         KeepOnInterrupt();
-        if (errno != EEXIST)
+        errno = error;
+        if (error != EEXIST)
             return -1;
     }
     return -1;
 }
 
-int OpenForWriting(const char* path, int extraFlags)
+// No other thread creates files while an output is created, so the umask may
+// be read by setting it and putting it back.
+mode_t CurrentUmask()
 {
-    int fd;
-    do
-        fd = ::open(path, O_WRONLY | O_CLOEXEC | extraFlags, 0666);
-    while (fd < 0 && errno == EINTR); // a FIFO waits for its reader
-    return fd;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The names of a file's extended attributes, each ended by a zero byte; nothing
+// when they cannot be listed.
+template <typename List>
+std::optional<std::vector<char>> AttributeNames(List list)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::vector<char> names(static_cast<std::size_t>(size));
+        ssize_t got = list(names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return names;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool HoldsName(const std::vector<char>& names, std::string_view name)
+{
+    for (std::size_t at = 0; at < names.size();) {
+        std::string_view held(names.data() + at);
+        if (held == name)
+            return true;
+        at += held.size() + 1;
+    }
+    return false;
+}
+
+// The replaced file's extended attributes, its access ACL among them, go to
+// the new file where this user may set them; what the new file took from its
+// folder (a default ACL) and the old one lacked goes. Best effort: a file
+// system without them, or a process without /proc, keeps the mode alone.
+void CopyExtendedAttributes(int folder, const std::string& name, int fd)
+{
+    char source[sizeof "/proc/self/fd//" + 24 + NAME_MAX];
+    std::snprintf(source, sizeof source, "/proc/self/fd/%d/%s", folder, name.c_str());
+    std::optional<std::vector<char>> old =
+        AttributeNames([&](char* names, std::size_t size) { return ::llistxattr(source, names, size); });
+    if (!old)
+        return;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < old->size();) {
+        const char* name = old->data() + at;
+        at += std::string_view(name).size() + 1;
+        ssize_t size = ::lgetxattr(source, name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(static_cast<std::size_t>(size));
+        size = ::lgetxattr(source, name, value.data(), value.size());
+        if (size >= 0)
+            ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(size), 0);
+    }
+    std::optional<std::vector<char>> fresh =
+        AttributeNames([&](char* names, std::size_t size) { return ::flistxattr(fd, names, size); });
+    if (!fresh)
+        return;
+    for (std::size_t at = 0; at < fresh->size();) {
+        const char* name = fresh->data() + at;
+        at += std::string_view(name).size() + 1;
+        if (!HoldsName(*old, name))
+            ::fremovexattr(fd, name);
+    }
+}
+
+// A new file gets what a plain create would give it; a replaced one keeps its
+// mode, owner and attributes where this user may keep them. Where the owner or
+// group cannot be kept, the bits that would now grant them to this user's
+// group are dropped: the mode is never widened.
+void TakeAttributes(int folder, const Place& place, int fd)
+{
+    if (!place.exists) {
+        ::fchmod(fd, 0666 & ~CurrentUmask());
+        return;
+    }
+    const struct stat& old = place.status;
+    mode_t mode = old.st_mode & 07777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Only a privileged user may give a file away; a member of its group may keep that.
+    }
+    struct stat now;
+    bool known = ::fstat(fd, &now) == 0;
+    if (!known || now.st_uid != old.st_uid)
+        mode &= ~S_ISUID;
+    if (!known || now.st_gid != old.st_gid)
+        mode &= ~(S_ISGID | S_IRWXG);
+    CopyExtendedAttributes(folder, place.name, fd);
+    ::fchmod(fd, mode);
 }
 
 // The cached pages of a file about to be replaced are of no more use. Dropped
 // now, they are taken again for the new file as it is written, which on a
 // large board is much cheaper than fresh memory. Only clean pages go, and the
 // file stays as it is.
-void DropCachedPages(const char* path)
+void DropCachedPages(int folder, const std::string& name)
 {
-    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat status;
@@ -102,8 +336,13 @@ void DropCachedPages(const char* path)
 
 } // namespace
 
-OutputFile::OutputFile(FileDescriptor fd, Placement placement, std::string target, std::string temporary)
-    : fd_(std::move(fd)), placement_(placement), target_(std::move(target)), temporary_(std::move(temporary))
+OutputFile::OutputFile(FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
+                       std::string temporary)
+    : fd_(std::move(fd)),
+      placement_(placement),
+      folder_(std::move(folder)),
+      name_(std::move(name)),
+      temporary_(std::move(temporary))
 {
     if (placement_ != Placement::Device)
         backgroundSync_ = std::make_unique<BackgroundSync>(fd_.Get());
@@ -113,7 +352,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       backgroundSync_(std::move(other.backgroundSync_)),
       placement_(other.placement_),
-      target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
       temporary_(std::move(other.temporary_)),
       settled_(std::exchange(other.settled_, true))
 {
@@ -125,58 +365,60 @@ OutputFile::~OutputFile()
         Abandon();
 }
 
-std::optional<OutputFile> OutputFile::Create(const char* path)
+std::optional<OutputFile> OutputFile::Create(const char* path, OutputProblem& problem)
 {
-    std::optional<std::string> target = FollowLinks(path);
-    if (!target) {
-        errno = ELOOP;
+    problem = {};
+    if (int named = DescriptorNamed(path); named >= 0) {
+        int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            problem = OutputProblem::FromErrno(errno);
+            return std::nullopt;
+        }
+        return OutputFile(FileDescriptor(fd), Placement::Device, FileDescriptor(), {}, {});
+    }
+    if (*path == '\0') {
+        problem = OutputProblem::FromErrno(ENOENT);
         return std::nullopt;
     }
 
-    struct stat existing;
-    bool exists = ::stat(target->c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        errno = EISDIR;
+    Place place;
+    if (!Resolve(path, place, problem))
         return std::nullopt;
-    }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        int fd = OpenForWriting(target->c_str(), O_TRUNC);
-        if (fd < 0)
+    if (place.exists) {
+        mode_t mode = place.status.st_mode;
+        if (S_ISDIR(mode)) {
+            problem = OutputProblem::FromErrno(EISDIR);
             return std::nullopt;
-        return OutputFile(FileDescriptor(fd), Placement::Device, *target, *target);
+        }
+        if (S_ISCHR(mode) || S_ISFIFO(mode)) {
+            std::optional<FileDescriptor> device = OpenDevice(place, problem);
+            if (!device)
+                return std::nullopt;
+            return OutputFile(std::move(*device), Placement::Device, FileDescriptor(), {}, {});
+        }
+        if (!S_ISREG(mode)) {
+            problem = {OutputProblem::Kind::Unwritable, 0, {}, KindOfFile(mode)};
+            return std::nullopt;
+        }
+        // A file made read-only is kept from being replaced, as from being written.
+        if (::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0) {
+            problem = OutputProblem::FromErrno(errno);
+            return std::nullopt;
+        }
     }
 
     std::string temporary;
-    int fd = CreateTemporaryBeside(*target, temporary);
-    int temporaryError = errno;
-    if (fd >= 0) {
-        if (exists) {
-            // A replaced netlist keeps its mode and, where we may, its owner.
-            ::fchmod(fd, existing.st_mode & 07777);
-            if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-                // Only a privileged user may give a file away; ours is fine too.
-            }
-            DropCachedPages(target->c_str());
-        }
-        return OutputFile(FileDescriptor(fd), Placement::Replace, std::move(*target), std::move(temporary));
-    }
-    if (!exists) {
-        errno = temporaryError;
+    int fd = CreateTemporary(place.folder.Get(), temporary);
+    if (fd < 0) {
+        problem = {OutputProblem::Kind::NoTemporaryFile, errno, place.folderPath, {}};
         return std::nullopt;
     }
-
-    // The folder takes no new file, but the file itself may still be writable.
-    {
-        InterruptsHeld held;
-        if (!RemoveOnInterrupt(target->c_str()))
-            return std::nullopt;
-        fd = OpenForWriting(target->c_str(), O_TRUNC);
-        if (fd < 0) {
-            KeepOnInterrupt();
-            return std::nullopt;
-        }
-    }
-    return OutputFile(FileDescriptor(fd), Placement::InPlace, *target, *target);
+    // Owned from here on: should anything below fail, the temporary file goes.
+    OutputFile file(FileDescriptor(fd), Placement::Replace, std::move(place.folder), place.name, std::move(temporary));
+    TakeAttributes(file.folder_.Get(), place, fd);
+    if (place.exists)
+        DropCachedPages(file.folder_.Get(), place.name);
+    return file;
 }
 
 bool OutputFile::Commit()
@@ -202,16 +444,12 @@ bool OutputFile::Commit()
         Abandon();
         return false;
     }
-    if (placement_ == Placement::InPlace) {
-        KeepOnInterrupt();
-        return true;
-    }
 
     {
         InterruptsHeld held;
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if (::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
             error_ = errno;
-            ::unlink(temporary_.c_str());
+            ::unlinkat(folder_.Get(), temporary_.c_str(), 0);
             KeepOnInterrupt();
             return false;
         }
@@ -219,7 +457,7 @@ bool OutputFile::Commit()
     }
     // The rename itself lasts through a power cut only once the folder is on disk.
     // Best effort: some file systems cannot sync a folder, and the netlist is in place.
-    int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::openat(folder_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -236,9 +474,6 @@ void OutputFile::Abandon()
     fd_.Close();
     if (placement_ == Placement::Device)
         return;
-    // Written in place, the earlier file is already gone: better no file than a
-    // cut-short one. Where it cannot be removed, it is at least emptied.
-    if (::unlink(temporary_.c_str()) != 0 && placement_ == Placement::InPlace)
-        ::truncate(temporary_.c_str(), 0);
+    ::unlinkat(folder_.Get(), temporary_.c_str(), 0);
     KeepOnInterrupt();
 }

@@ -3,28 +3,33 @@
 
 #include "platform/background_sync.hpp"
 #include "platform/file_descriptor.hpp"
+#include "platform/output_problem.hpp"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-// A regular file is written under a hidden temporary name beside it
-// (".NAME.XXXXXX") and renamed over it only once every byte is on disk, so a
-// failed or interrupted run leaves the earlier file as it was. A path that is a
-// symbolic link stays a link: the file it points to is the one replaced. A
-// device or FIFO is written directly and never removed. When the folder takes
-// no new file but the file itself is writable, it is written in place.
+// A regular file is written under a hidden temporary name in its folder
+// (".circad2ipc-" and ten random letters, which fits whatever the target's
+// name), with its final mode from the start, and renamed over the target only
+// once every byte is on disk: a failed or interrupted run leaves the earlier
+// file as it was. Where no temporary file can be made, nothing is written.
+//
+// A symbolic link is followed only where the kernel itself would follow it
+// (not one that another user planted in a sticky folder that everyone may
+// write); the link stays, and the file it ends at is the one replaced.
+// Character devices and FIFOs with a reader are written directly and never
+// removed; other kinds of file are refused. "/dev/stdout", "/dev/fd/N" and
+// "/proc/self/fd/N" are the open descriptor itself, written as it is.
 class OutputFile {
 public:
     enum class Placement {
         Replace, // a temporary file renamed over the target
-        InPlace, // the existing file emptied and written; removed if writing fails
         Device,  // not a regular file: written as it is, never removed
     };
 
-    // Nothing when no file can be written there (a folder in the way, a folder
-    // that does not exist or takes no file); errno then says why.
-    static std::optional<OutputFile> Create(const char* path);
+    // Nothing when no file can be written there; problem then says why.
+    static std::optional<OutputFile> Create(const char* path, OutputProblem& problem);
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
@@ -35,8 +40,7 @@ public:
     Placement Where() const { return placement_; }
 
     // Puts the written file in place: flushed to disk, closed and renamed. False
-    // when any step fails; the target is then as it was before the run (or, when
-    // written in place, gone rather than cut short).
+    // when any step fails; the target is then as it was before the run.
     bool Commit();
     // Why the commit failed (an errno value).
     int Error() const { return error_; }
@@ -44,13 +48,15 @@ public:
     void Abandon();
 
 private:
-    OutputFile(FileDescriptor fd, Placement placement, std::string target, std::string temporary);
+    OutputFile(FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
+               std::string temporary);
 
     FileDescriptor fd_;
     std::unique_ptr<BackgroundSync> backgroundSync_; // while a regular file is written
     Placement placement_;
-    std::string target_;    // the file the netlist ends up in, links followed
-    std::string temporary_; // the name it is written under; the target itself unless replaced
+    FileDescriptor folder_; // the target's folder, where the temporary file is too
+    std::string name_;      // the target's name in it, links followed
+    std::string temporary_; // the temporary file's name in it
     bool settled_ = false;  // committed or abandoned
     int error_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iostream>
 #include <csignal>
 #include <random>
 #include <sys/stat.h>
@@ -124,46 +126,88 @@ TEST(OutputReplacement, PermissionBits)
 }
 
 // Signals at moments spread over a whole run (a fixed seed): whenever the run
-// ends, board.ipc is the earlier netlist or the complete new one, and after an
-// interrupt no other file is left. SIGKILL can leave the hidden temporary file.
+// ends, the netlist is the earlier one or the complete new one, and after an
+// interrupt no other file is left. SIGKILL can leave the hidden temporary
+// file. The same holds for a name of 254 bytes and in a folder that takes no
+// new file, where the run must fail rather than write in place.
 TEST(OutputReplacement, InterruptedRunsNeverTearTheNetlist)
 {
-    e2e::ScratchFolder folder;
-    folder.WriteFile("board.pcb", BoardOfPads(200'000));
-    // Unsanitized, so that the runs are short and the moments many.
-    e2e::RunOptions plain;
-    plain.program = CIRCAD2IPC_PLAIN_BINARY;
+    struct Variant {
+        const char* name;
+        std::string input;
+        bool lockedFolder; // run by a user who may not write the folder
+        std::vector<int> signals;
+        int rounds;
+    };
+    const Variant variants[] = {
+        {"beside the input", "board.pcb", false, {SIGKILL, SIGINT, SIGTERM, SIGHUP, SIGXCPU}, 8},
+        {"a name of 254 bytes", std::string(250, 'b') + ".pcb", false, {SIGKILL, SIGINT}, 4},
+        {"a folder without write permission", "board.pcb", true, {SIGKILL, SIGTERM}, 4},
+    };
+    const std::string board = BoardOfPads(200'000);
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        if (variant.lockedFolder && ::geteuid() != 0) {
+            std::cout << "skipped without root: " << variant.name << "\n";
+            continue;
+        }
+        e2e::ScratchFolder scratch;
+        fs::permissions(scratch.Path(), fs::perms(0755));
+        const fs::path folder = scratch.Path() / "jobs";
+        fs::create_directory(folder);
+        std::ofstream(folder / variant.input) << board;
+        const fs::path netlistPath = folder / (variant.input.substr(0, variant.input.size() - 4) + ".ipc");
 
-    auto start = std::chrono::steady_clock::now();
-    e2e::RunResult whole = e2e::RunConverter(folder.Path(), {"board.pcb"}, plain);
-    auto runTime = std::chrono::steady_clock::now() - start;
-    e2e::ExpectRun(whole, "board.ipc created successfully\n", 1);
-    const std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
+        // Unsanitized, so that the runs are short and the moments many; no core
+        // file from SIGXCPU.
+        e2e::RunOptions plain;
+        plain.program = CIRCAD2IPC_PLAIN_BINARY;
+        plain.limits.push_back({RLIMIT_CORE, 0});
+        auto start = std::chrono::steady_clock::now();
+        e2e::RunResult whole = e2e::RunConverter(folder, {variant.input}, plain);
+        auto runTime = std::chrono::steady_clock::now() - start;
+        e2e::ExpectRun(whole, netlistPath.filename().string() + " created successfully\n", 1);
+        const std::string netlist = e2e::ReadBytes(netlistPath);
 
-    std::mt19937 random(20261211);
-    std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 11 / 10);
-    for (int signal : {SIGKILL, SIGINT, SIGTERM}) {
-        for (int round = 0; round < 12; ++round) {
-            folder.WriteFile("board.ipc", kEarlierNetlist);
-            const auto delay = std::chrono::microseconds(moment(random));
-            SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delay.count()) + " us");
+        std::vector<std::string> args = {variant.input};
+        if (variant.lockedFolder) {
+            args = {"--reuid=65534", "--regid=65534", "--clear-groups", CIRCAD2IPC_PLAIN_BINARY, variant.input};
+            plain.program = "/usr/bin/setpriv";
+        }
+        std::mt19937 random(20261211);
+        std::uniform_int_distribution<long long> moment(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 11 / 10);
+        for (int signal : variant.signals) {
+            for (int round = 0; round < variant.rounds; ++round) {
+                std::ofstream(netlistPath, std::ios::trunc) << kEarlierNetlist;
+                if (variant.lockedFolder) {
+                    fs::permissions(netlistPath, fs::perms(0666));
+                    fs::permissions(folder, fs::perms(0555));
+                }
+                const auto delay = std::chrono::microseconds(moment(random));
+                SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delay.count()) + " us");
 
-            e2e::RunOptions interrupted = plain;
-            interrupted.whileRunning = [&](pid_t child) {
-                std::this_thread::sleep_for(delay);
-                ::kill(child, signal);
-            };
-            e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, interrupted);
+                e2e::RunOptions interrupted = plain;
+                interrupted.whileRunning = [&](pid_t child) {
+                    std::this_thread::sleep_for(delay);
+                    ::kill(child, signal);
+                };
+                e2e::RunResult run = e2e::RunConverter(folder, args, interrupted);
+                fs::permissions(folder, fs::perms(0755));
 
-            EXPECT_TRUE(run.exitStatus == 128 + signal || run.exitStatus == 1) << run.exitStatus;
-            std::string now = e2e::ReadBytes(folder.Path() / "board.ipc");
-            EXPECT_TRUE(now == kEarlierNetlist || now == netlist) << now.size() << " bytes";
-            for (const auto& [name, bytes] : e2e::Snapshot(folder.Path())) {
-                if (name == "board.pcb" || name == "board.ipc")
-                    continue;
-                EXPECT_EQ(signal, SIGKILL) << name << " left behind";
-                EXPECT_TRUE(name.starts_with(".board.ipc.")) << name;
-                fs::remove(folder.Path() / name);
+                EXPECT_TRUE(run.exitStatus == 128 + signal || run.exitStatus == 1) << run.exitStatus;
+                std::string now = e2e::ReadBytes(netlistPath);
+                if (variant.lockedFolder)
+                    EXPECT_EQ(now, kEarlierNetlist) << now.size() << " bytes";
+                else
+                    EXPECT_TRUE(now == kEarlierNetlist || now == netlist) << now.size() << " bytes";
+                for (const auto& [name, bytes] : e2e::Snapshot(folder)) {
+                    if (name == variant.input || name == netlistPath.filename())
+                        continue;
+                    EXPECT_EQ(signal, SIGKILL) << name << " left behind";
+                    EXPECT_TRUE(name.starts_with(".circad2ipc-")) << name;
+                    fs::remove(folder / name);
+                }
             }
         }
     }

@@ -1,20 +1,76 @@
-// Replacing an output file whole: the temporary file, links, devices, the fallback in place.
+// Replacing an output file whole: the temporary file, its mode, links, devices, what is refused.
 #include "platform/output_file.hpp"
 
 #include "e2e/harness.hpp"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr uid_t kOtherUser = 65534; // nobody
+constexpr gid_t kOtherGroup = 65534;
+
 void Put(const OutputFile& file, std::string_view bytes)
 {
     ASSERT_EQ(::write(file.Descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+std::optional<OutputFile> Create(const fs::path& path, OutputProblem& problem)
+{
+    return OutputFile::Create(path.c_str(), problem);
+}
+
+std::optional<OutputFile> Create(const fs::path& path)
+{
+    OutputProblem problem;
+    std::optional<OutputFile> file = Create(path, problem);
+    EXPECT_TRUE(file) << "problem " << static_cast<int>(problem.kind) << ": " << std::strerror(problem.error);
+    return file;
+}
+
+void WriteAt(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool IsTemporaryName(const std::string& name)
+{
+    return name.size() == std::string(".circad2ipc-").size() + 10 && name.starts_with(".circad2ipc-");
+}
+
+// Runs body in a child process as another, unprivileged user where this
+// process is root (permission bits stop root from nothing), as this user
+// otherwise; gives body's result, or -1 when the child could not become that user.
+int AsUnprivilegedUser(const std::function<int()>& body)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0))
+            ::_exit(255);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 TEST(OutputFile, ReplacesAFileOnlyWhenCommitted)
@@ -22,23 +78,22 @@ TEST(OutputFile, ReplacesAFileOnlyWhenCommitted)
     e2e::ScratchFolder folder;
     folder.WriteFile("out.ipc", "old");
     fs::permissions(folder.Path() / "out.ipc", fs::perms(0640));
-    std::string path = (folder.Path() / "out.ipc").string();
 
-    std::optional<OutputFile> file = OutputFile::Create(path.c_str());
+    std::optional<OutputFile> file = Create(folder.Path() / "out.ipc");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Where(), OutputFile::Placement::Replace);
-    Put(*file, "new");
-    // Until the commit the old file stands, and the new one hides beside it.
+    // Before a byte is written the hidden file has the final mode, never a wider one.
     auto during = e2e::Snapshot(folder.Path());
     ASSERT_EQ(during.size(), 2u);
-    EXPECT_EQ(during["out.ipc"], "old");
-    const std::string& hidden = during.begin()->first;
-    EXPECT_TRUE(hidden.starts_with(".out.ipc.")) << hidden;
-    EXPECT_EQ(hidden.size(), std::string(".out.ipc.XXXXXX").size());
+    const std::string hidden = during.begin()->first;
+    EXPECT_TRUE(IsTemporaryName(hidden)) << hidden;
+    EXPECT_EQ(fs::status(folder.Path() / hidden).permissions(), fs::perms(0640));
+    Put(*file, "new");
+    EXPECT_EQ(e2e::ReadBytes(folder.Path() / "out.ipc"), "old");
 
     EXPECT_TRUE(file->Commit());
     EXPECT_EQ(e2e::Snapshot(folder.Path()), (std::map<std::string, std::string>{{"out.ipc", "new"}}));
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(folder.Path() / "out.ipc").permissions(), fs::perms(0640));
 }
 
 TEST(OutputFile, AbandonedOrDroppedLeavesThePathAsItWas)
@@ -47,16 +102,15 @@ TEST(OutputFile, AbandonedOrDroppedLeavesThePathAsItWas)
     folder.WriteFile("old.ipc", "old");
     auto before = e2e::Snapshot(folder.Path());
     for (const char* name : {"old.ipc", "new.ipc"}) {
-        std::string path = (folder.Path() / name).string();
         {
-            std::optional<OutputFile> file = OutputFile::Create(path.c_str());
+            std::optional<OutputFile> file = Create(folder.Path() / name);
             ASSERT_TRUE(file);
             Put(*file, "half a netlist");
             file->Abandon();
         }
         EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
         {
-            std::optional<OutputFile> dropped = OutputFile::Create(path.c_str());
+            std::optional<OutputFile> dropped = Create(folder.Path() / name);
             ASSERT_TRUE(dropped);
             Put(*dropped, "half a netlist");
         }
@@ -74,9 +128,8 @@ TEST(OutputFile, LinksStayLinksAndTheFileTheyEndAtIsReplaced)
             folder.WriteFile("nets/real.ipc", "old");
         fs::create_symlink("real.ipc", folder.Path() / "nets" / "link.ipc");
         fs::create_symlink("nets/link.ipc", folder.Path() / "out.ipc");
-        std::string path = (folder.Path() / "out.ipc").string();
 
-        std::optional<OutputFile> file = OutputFile::Create(path.c_str());
+        std::optional<OutputFile> file = Create(folder.Path() / "out.ipc");
         ASSERT_TRUE(file);
         Put(*file, "new");
         ASSERT_TRUE(file->Commit());
@@ -90,49 +143,104 @@ TEST(OutputFile, LinksStayLinksAndTheFileTheyEndAtIsReplaced)
     }
 }
 
-TEST(OutputFile, DevicesAreWrittenDirectlyAndNeverRemoved)
+// In a sticky folder that everyone may write, such as /tmp, a link is followed
+// only when it is the caller's or the folder owner's, as the kernel has it.
+TEST(OutputFile, PlantedLinksInSharedFoldersAreNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in root's shared folder", 0, kOtherUser, false},
+        {"the caller's own link", kOtherUser, 0, true},
+        {"the folder owner's link", kOtherUser, kOtherUser, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::ScratchFolder folder;
+        folder.WriteFile("secret", "keep");
+        fs::create_directory(folder.Path() / "shared");
+        ASSERT_EQ(::chown((folder.Path() / "shared").c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod((folder.Path() / "shared").c_str(), 01777), 0);
+        for (bool dangling : {false, true}) {
+            fs::path link = folder.Path() / "shared" / "board.ipc";
+            fs::create_symlink(folder.Path() / (dangling ? "planted" : "secret"), link);
+            ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+            OutputProblem problem;
+            std::optional<OutputFile> file = Create(link, problem);
+            EXPECT_EQ(file.has_value(), c.followed);
+            if (file) {
+                file->Abandon();
+            } else {
+                EXPECT_EQ(problem.kind, OutputProblem::Kind::UnsafeLink);
+                EXPECT_EQ(problem.where, link.string());
+            }
+            EXPECT_EQ(e2e::ReadBytes(folder.Path() / "secret"), "keep");
+            EXPECT_FALSE(fs::exists(folder.Path() / "planted"));
+            fs::remove(link);
+        }
+    }
+}
+
+TEST(OutputFile, CharacterDevicesAndReadFifosAreWrittenDirectly)
 {
     e2e::ScratchFolder folder;
     fs::create_symlink("/dev/null", folder.Path() / "null.ipc");
     fs::create_symlink("/dev/full", folder.Path() / "full.ipc");
     for (const char* name : {"null.ipc", "full.ipc"}) {
-        std::string path = (folder.Path() / name).string();
-        std::optional<OutputFile> file = OutputFile::Create(path.c_str());
+        std::optional<OutputFile> file = Create(folder.Path() / name);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->Where(), OutputFile::Placement::Device);
         EXPECT_TRUE(file->Commit());
     }
-    std::optional<OutputFile> dropped = OutputFile::Create("/dev/null");
+    std::optional<OutputFile> dropped = Create("/dev/null");
     ASSERT_TRUE(dropped);
     dropped->Abandon();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_EQ(e2e::Snapshot(folder.Path()).size(), 2u);
+
+    // A FIFO with a reader takes the bytes, and its writes wait for the reader.
+    fs::path fifo = folder.Path() / "fifo.ipc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        std::optional<OutputFile> file = Create(fifo);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(::fcntl(file->Descriptor(), F_GETFL) & O_NONBLOCK, 0);
+        Put(*file, "through");
+        EXPECT_TRUE(file->Commit());
+    }
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 7);
+    EXPECT_STREQ(got, "through");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
-// A name so long that the temporary name beside it does not fit stands for any
-// folder that takes no new file: the file itself is still writable.
-TEST(OutputFile, WritesInPlaceWhereNoTemporaryFileFits)
+// A descriptor named by its path is written as it is: "> log" and ">> log"
+// keep their meaning, and the file behind is never replaced.
+TEST(OutputFile, DescriptorPathsAreTheDescriptorItself)
 {
     e2e::ScratchFolder folder;
-    std::string name(250, 'n');
-    folder.WriteFile(name, "old");
-    std::string path = (folder.Path() / name).string();
-
-    std::optional<OutputFile> file = OutputFile::Create(path.c_str());
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->Where(), OutputFile::Placement::InPlace);
-    Put(*file, "new");
-    EXPECT_TRUE(file->Commit());
-    EXPECT_EQ(e2e::ReadBytes(path), "new");
-
-    // A failure there leaves no cut-short file.
-    std::optional<OutputFile> failing = OutputFile::Create(path.c_str());
-    ASSERT_TRUE(failing);
-    Put(*failing, "half");
-    failing->Abandon();
-    EXPECT_TRUE(e2e::Snapshot(folder.Path()).empty());
-    // And with no file there, there is nothing to write in place.
-    EXPECT_FALSE(OutputFile::Create(path.c_str()));
+    folder.WriteFile("log.txt", "earlier\n");
+    int log = ::open((folder.Path() / "log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(log, 0);
+    for (std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        std::optional<OutputFile> file = Create(prefix + std::to_string(log));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->Where(), OutputFile::Placement::Device);
+        Put(*file, "netlist\n");
+        EXPECT_TRUE(file->Commit());
+    }
+    ::close(log);
+    EXPECT_EQ(e2e::Snapshot(folder.Path()),
+              (std::map<std::string, std::string>{{"log.txt", "earlier\nnetlist\nnetlist\n"}}));
 }
 
 TEST(OutputFile, NothingWhereNoFileCanBe)
@@ -140,13 +248,157 @@ TEST(OutputFile, NothingWhereNoFileCanBe)
     e2e::ScratchFolder folder;
     fs::create_directory(folder.Path() / "folder.ipc");
     folder.WriteFile("file", "");
-    for (const char* name : {"folder.ipc", "missing/out.ipc", "file/out.ipc"}) {
-        SCOPED_TRACE(name);
-        std::string path = (folder.Path() / name).string();
-        EXPECT_FALSE(OutputFile::Create(path.c_str()));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = (folder.Path() / "socket.ipc").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::mkfifo((folder.Path() / "unread.ipc").c_str(), 0600), 0);
+    // Only root may make a device node; elsewhere the socket stands for every refused kind.
+    std::string blockDevice = (folder.Path() / "block.ipc").string();
+    if (::mknod(blockDevice.c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0)
+        blockDevice = socketPath;
+
+    struct Case {
+        std::string path;
+        OutputProblem::Kind kind;
+        int error;
+    };
+    const Case cases[] = {
+        {blockDevice, OutputProblem::Kind::Unwritable, 0},
+        {"", OutputProblem::Kind::System, ENOENT},
+        {(folder.Path() / "folder.ipc").string(), OutputProblem::Kind::System, EISDIR},
+        {(folder.Path() / "folder.ipc").string() + "/", OutputProblem::Kind::System, EISDIR},
+        {(folder.Path() / "missing/out.ipc").string(), OutputProblem::Kind::System, ENOENT},
+        {(folder.Path() / "file/out.ipc").string(), OutputProblem::Kind::System, ENOTDIR},
+        {socketPath, OutputProblem::Kind::Unwritable, 0},
+        // Nobody reads it: refused at once instead of waiting for ever.
+        {(folder.Path() / "unread.ipc").string(), OutputProblem::Kind::FifoWithoutReader, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        OutputProblem problem;
+        EXPECT_FALSE(Create(c.path, problem));
+        EXPECT_EQ(problem.kind, c.kind);
+        EXPECT_EQ(problem.error, c.error) << std::strerror(problem.error);
     }
-    EXPECT_EQ(e2e::Snapshot(folder.Path()),
-              (std::map<std::string, std::string>{{"file", ""}, {"folder.ipc/", ""}}));
+    ::close(listening);
+    EXPECT_TRUE(fs::is_socket(socketPath));
+    EXPECT_TRUE(fs::is_fifo(folder.Path() / "unread.ipc"));
+    EXPECT_EQ(fs::file_size(folder.Path() / "file"), 0u);
+}
+
+// Names of up to 255 bytes and paths up to the system's limit are replaced
+// like any other: the temporary name does not grow with them.
+TEST(OutputFile, LongNamesAndPathsAreReplacedWhole)
+{
+    e2e::ScratchFolder folder;
+    fs::path deep = folder.Path();
+    const std::string segment(200, 'd');
+    while (deep.string().size() + 1 + segment.size() + 1 + 255 < PATH_MAX - 1)
+        deep /= segment;
+    fs::create_directories(deep);
+    const std::string longest(255, 'n');
+    const std::size_t fill = PATH_MAX - 1 - deep.string().size() - 1;
+    for (const fs::path& path : {folder.Path() / longest, deep / std::string(fill < 255 ? fill : 255, 'p')}) {
+        SCOPED_TRACE(path.string().size());
+        for (bool exists : {false, true}) {
+            if (exists)
+                WriteAt(path, "old");
+            std::optional<OutputFile> file = Create(path);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->Where(), OutputFile::Placement::Replace);
+            Put(*file, "new");
+            EXPECT_TRUE(file->Commit());
+            EXPECT_EQ(e2e::ReadBytes(path), "new");
+        }
+    }
+}
+
+// Where the folder takes no new file, nothing is written: the earlier file
+// stays whole, and the reason says where the temporary file could not be made.
+TEST(OutputFile, NoTemporaryFileNoWrite)
+{
+    e2e::ScratchFolder folder;
+    fs::permissions(folder.Path(), fs::perms(0755));
+    fs::create_directory(folder.Path() / "locked");
+    fs::path target = folder.Path() / "locked" / "board.ipc";
+    WriteAt(target, "old");
+    fs::permissions(target, fs::perms(0666));
+    fs::permissions(folder.Path() / "locked", fs::perms(0555));
+
+    int result = AsUnprivilegedUser([&] {
+        OutputProblem problem;
+        std::optional<OutputFile> file = OutputFile::Create(target.c_str(), problem);
+        if (file)
+            return 1;
+        if (problem.kind != OutputProblem::Kind::NoTemporaryFile || problem.error != EACCES)
+            return 2;
+        return problem.where == (folder.Path() / "locked").string() ? 0 : 3;
+    });
+    fs::permissions(folder.Path() / "locked", fs::perms(0755));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(e2e::Snapshot(folder.Path() / "locked"), (std::map<std::string, std::string>{{"board.ipc", "old"}}));
+}
+
+// Replaced by a user who cannot keep its group, a file loses the group's
+// bits rather than hand them to that user's group; a read-only file is not
+// replaced at all.
+TEST(OutputFile, ModeIsNeverWidened)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up files of two users";
+    e2e::ScratchFolder folder;
+    fs::permissions(folder.Path(), fs::perms(0777));
+    folder.WriteFile("shared.ipc", "old");
+    fs::permissions(folder.Path() / "shared.ipc", fs::perms(0666));
+    folder.WriteFile("readonly.ipc", "old");
+    ASSERT_EQ(::chown((folder.Path() / "readonly.ipc").c_str(), kOtherUser, kOtherGroup), 0);
+    fs::permissions(folder.Path() / "readonly.ipc", fs::perms(0444));
+
+    int result = AsUnprivilegedUser([&] {
+        OutputProblem problem;
+        if (OutputFile::Create((folder.Path() / "readonly.ipc").c_str(), problem) || problem.error != EACCES)
+            return 1;
+        std::optional<OutputFile> file = OutputFile::Create((folder.Path() / "shared.ipc").c_str(), problem);
+        if (!file)
+            return 2;
+        return file->Commit() ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    struct stat replaced;
+    ASSERT_EQ(::stat((folder.Path() / "shared.ipc").c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, kOtherUser);
+    EXPECT_EQ(replaced.st_mode & 07777, 0606u);
+    EXPECT_EQ(e2e::ReadBytes(folder.Path() / "readonly.ipc"), "old");
+}
+
+TEST(OutputFile, ReplacedFileKeepsItsOwnerAndAttributes)
+{
+    e2e::ScratchFolder folder;
+    fs::path target = folder.Path() / "board.ipc";
+    folder.WriteFile("board.ipc", "old");
+    if (::setxattr(target.c_str(), "user.origin", "cam", 3, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), kOtherUser, kOtherGroup), 0);
+    }
+
+    std::optional<OutputFile> file = Create(target);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Commit());
+
+    char value[8] = {};
+    EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 3);
+    EXPECT_STREQ(value, "cam");
+    struct stat replaced;
+    ASSERT_EQ(::stat(target.c_str(), &replaced), 0);
+    if (root) {
+        EXPECT_EQ(replaced.st_uid, kOtherUser);
+    }
 }
 
 } // namespace
