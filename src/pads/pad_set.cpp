@@ -1,7 +1,7 @@
 // The pad set: packed copies of the records and their order by net, reference and pin.
 #include "pads/pad_set.hpp"
 
-#include "platform/interrupt_cleanup.hpp"
+#include "platform/helper_thread.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,6 @@
 #include <iterator>
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -222,20 +220,9 @@ void RadixSortOnTwoThreads(Entry* first, std::size_t count, const Less& less)
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < tasks.size();)
             RadixSort(tasks[i].first, tasks[i].count, tasks[i].depth, less);
     };
-    std::thread helper;
-    {
-        // The thread holds interrupts for good: they are handled on the main
-        // thread, which holds them itself while it renames the output.
-        InterruptsHeld held;
-        try {
-            helper = std::thread(work);
-        } catch (const std::system_error&) {
-            // This thread does all of it.
-        }
-    }
+    // Joined when it goes, once this thread has run out of pieces too.
+    HelperThread helper(work);
     work();
-    if (helper.joinable())
-        helper.join();
 }
 
 } // namespace

@@ -1,10 +1,7 @@
 // The periodic flush of a file being written.
 #include "platform/background_sync.hpp"
 
-#include "platform/interrupt_cleanup.hpp"
-
 #include <chrono>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -13,36 +10,15 @@ constexpr auto kInterval = std::chrono::milliseconds(40);
 
 } // namespace
 
-BackgroundSync::BackgroundSync(int fd) : fd_(fd)
+// Without a thread to be had, the flush at the end does all the work.
+BackgroundSync::BackgroundSync(int fd) : fd_(fd), thread_([this](std::stop_token stop) { Run(stop); })
 {
-    // The thread starts with interrupts held and keeps them so: they are
-    // handled on the main thread, which holds them itself while renaming.
-    InterruptsHeld held;
-    try {
-        thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the flush at the end does all the work.
-    }
 }
 
-void BackgroundSync::Run()
+void BackgroundSync::Run(std::stop_token stop)
 {
+    // The lock is only the wait's: nothing else takes it.
     std::unique_lock lock(mutex_);
-    while (!stopRequested_.wait_for(lock, kInterval, [this] { return stop_; })) {
-        lock.unlock();
+    while (!stopRequested_.wait_for(lock, stop, kInterval, [&] { return stop.stop_requested(); }))
         ::fdatasync(fd_);
-        lock.lock();
-    }
-}
-
-void BackgroundSync::Stop()
-{
-    if (!thread_.joinable())
-        return;
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    stopRequested_.notify_one();
-    thread_.join();
 }

@@ -1,14 +1,13 @@
 // Formatting the test records, a large set on two threads a chunk at a time.
 #include "writer/test_records.hpp"
 
-#include "platform/interrupt_cleanup.hpp"
+#include "platform/helper_thread.hpp"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <stop_token>
 
 namespace {
 
@@ -51,18 +50,14 @@ public:
     }
 
     // False when no second thread could be had, and then nothing is written.
+    // When a write throws (std::bad_alloc, output in memory), the lock goes
+    // first, then the helper, which ends the second thread's wait for a slot
+    // that would never come free and joins it.
     bool Write(TextOutput& output, WideFieldReport& wide)
     {
-        {
-            // The thread holds interrupts for good: they are handled on the
-            // main thread, which holds them itself while it renames the output.
-            InterruptsHeld held;
-            try {
-                helper_ = std::thread([this] { Help(); });
-            } catch (const std::system_error&) {
-                return false;
-            }
-        }
+        HelperThread helper([this](std::stop_token stop) { Help(stop); });
+        if (!helper.Started())
+            return false;
         std::unique_lock lock(mutex_);
         while (written_ < chunks_) {
             Slot& next = slots_[written_ % kSlots];
@@ -81,8 +76,6 @@ public:
                 changed_.wait(lock);
             }
         }
-        lock.unlock();
-        helper_.join();
         return true;
     }
 
@@ -115,12 +108,12 @@ private:
         changed_.notify_all();
     }
 
-    void Help()
+    void Help(std::stop_token stop)
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return claimed_ >= chunks_ || Claimable(); });
-            if (claimed_ >= chunks_)
+            changed_.wait(lock, stop, [this] { return claimed_ >= chunks_ || Claimable(); });
+            if (claimed_ >= chunks_ || stop.stop_requested())
                 return;
             FormatClaimed(lock);
         }
@@ -130,10 +123,9 @@ private:
     const std::size_t chunks_;
     Slot slots_[kSlots];
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable_any changed_; // its waits end on the helper's stop too
     std::size_t claimed_ = 0; // chunks taken by either thread, in order
     std::size_t written_ = 0; // chunks written, in order
-    std::thread helper_;
 };
 
 } // namespace
