@@ -7,7 +7,11 @@
 //            texts taken from the input;
 //   failure: the banner and exactly one of the defined messages; no netlist;
 //   always:  few diagnostics, each line of a known shape; the same bytes,
-//            messages, diagnostics and status when converted again.
+//            messages, diagnostics and status when converted again;
+//   memory:  converted once more with every allocation failing from one the
+//            input picks on, the run ends as the first did or with "Not enough
+//            memory" and status 3, no netlist; it never ends the program.
+#include "app/command_line.hpp"
 #include "app/run_driver.hpp"
 #include "platform/console.hpp"
 
@@ -18,10 +22,77 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace {
+
+// While on, this thread's allocations are counted, and those past the first
+// succeeding fail as memory that has run out would.
+struct AllocationWatch {
+    bool on = false;
+    std::size_t made = 0;
+    std::size_t succeeding = std::numeric_limits<std::size_t>::max();
+};
+thread_local AllocationWatch allocationWatch;
+
+void* Allocate(std::size_t size) noexcept
+{
+    if (allocationWatch.on && allocationWatch.made++ >= allocationWatch.succeeding)
+        return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
+} // namespace
+
+// Every allocating form of new goes through Allocate, and each is paired with
+// its own delete, so the sanitizer's own operators never see memory of these.
+void* operator new(std::size_t size)
+{
+    if (void* memory = Allocate(size))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -92,14 +163,29 @@ struct Conversion {
     std::string console;
     std::string diagnostics; // standard error
     std::optional<std::string> output;
+    std::size_t allocations = 0;
+    bool badAllocEscaped = false;
 };
 
-Conversion Convert(std::string_view input)
+constexpr std::size_t kNoFailure = std::numeric_limits<std::size_t>::max();
+
+// Allocations past the first succeeding fail. The messages go into room taken
+// beforehand: the program's own streams take no memory.
+Conversion Convert(std::string_view input, std::size_t succeeding = kNoFailure)
 {
     Conversion run;
+    run.console.reserve(4096);
+    run.diagnostics.reserve(64 * 1024);
     Console console(run.console);
     Console errors(run.diagnostics);
-    run.status = ConvertBytes(input, kOutputName, console, errors, run.output);
+    allocationWatch = {true, 0, succeeding};
+    try {
+        run.status = ConvertBytes(input, kOutputName, console, errors, run.output);
+    } catch (const std::bad_alloc&) {
+        run.badAllocEscaped = true;
+    }
+    run.allocations = allocationWatch.made;
+    allocationWatch = {};
     return run;
 }
 
@@ -380,6 +466,52 @@ bool BeginsLikeADataFile(std::string_view input)
     return StartsWith(input.substr(at), "Contents:");
 }
 
+// ---- Memory running out ------------------------------------------------------
+
+// FNV-1a: every byte of the input moves the pick.
+std::size_t HashOf(std::string_view input)
+{
+    std::uint64_t hash = 14695981039346656037u;
+    for (char c : input) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211u;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+// The allocations of reading the command line, which come first and are left
+// out: memory running out that early ends the program before a run has begun,
+// and what these runs check starts with the run.
+std::size_t CommandLineAllocations()
+{
+    const char* args[] = {"circad2ipc", "board.pcb"};
+    allocationWatch = {true, 0, kNoFailure};
+    ParseCommandLine(args);
+    std::size_t made = allocationWatch.made;
+    allocationWatch = {};
+    return made;
+}
+
+// The run again, every allocation failing from one on that the input picks
+// among those the whole run made: it ends as the whole run did (a fallback
+// that needed no more memory), or with the out-of-memory outcome.
+void CheckRunOutOfMemory(std::string_view input, const Conversion& whole)
+{
+    static const std::size_t first = CommandLineAllocations();
+    if (whole.allocations <= first)
+        return;
+    Conversion cut = Convert(input, first + HashOf(input) % (whole.allocations - first));
+    Check(!cut.badAllocEscaped, "out of memory ended the run without its message");
+    std::string_view message = MessageLine(cut.console);
+    if (cut.status == kExitOutOfMemory && message == "Not enough memory") {
+        Check(!cut.output, "a netlist from a run out of memory");
+    } else {
+        Check(cut.status == whole.status && cut.console == whole.console && cut.output == whole.output,
+              "a run out of memory ended neither as the whole run did nor with its message", message);
+    }
+    CheckDiagnostics(cut.diagnostics);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -404,5 +536,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(second.status == first.status && second.console == first.console && second.output == first.output &&
               second.diagnostics == first.diagnostics,
           "the same input converted twice differs");
+
+    CheckRunOutOfMemory(input, first);
     return 0;
 }
