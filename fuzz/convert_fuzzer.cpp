@@ -14,6 +14,7 @@
 #include "app/command_line.hpp"
 #include "app/run_driver.hpp"
 #include "platform/console.hpp"
+#include "support/allocation_watch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -28,71 +29,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-// While on, this thread's allocations are counted, and those past the first
-// succeeding fail as memory that has run out would.
-struct AllocationWatch {
-    bool on = false;
-    std::size_t made = 0;
-    std::size_t succeeding = std::numeric_limits<std::size_t>::max();
-};
-thread_local AllocationWatch allocationWatch;
-
-void* Allocate(std::size_t size) noexcept
-{
-    if (allocationWatch.on && allocationWatch.made++ >= allocationWatch.succeeding)
-        return nullptr;
-    return std::malloc(size ? size : 1);
-}
-
-} // namespace
-
-// Every allocating form of new goes through Allocate, and each is paired with
-// its own delete, so the sanitizer's own operators never see memory of these.
-void* operator new(std::size_t size)
-{
-    if (void* memory = Allocate(size))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -167,7 +103,7 @@ struct Conversion {
     bool badAllocEscaped = false;
 };
 
-constexpr std::size_t kNoFailure = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kNoFailure = AllocationWatch::kNoFailure;
 
 // Allocations past the first succeeding fail. The messages go into room taken
 // beforehand: the program's own streams take no memory.
@@ -178,14 +114,13 @@ Conversion Convert(std::string_view input, std::size_t succeeding = kNoFailure)
     run.diagnostics.reserve(64 * 1024);
     Console console(run.console);
     Console errors(run.diagnostics);
-    allocationWatch = {true, 0, succeeding};
+    AllocationWatch watch(succeeding);
     try {
         run.status = ConvertBytes(input, kOutputName, console, errors, run.output);
     } catch (const std::bad_alloc&) {
         run.badAllocEscaped = true;
     }
-    run.allocations = allocationWatch.made;
-    allocationWatch = {};
+    run.allocations = watch.Made();
     return run;
 }
 
@@ -479,28 +414,14 @@ std::size_t HashOf(std::string_view input)
     return static_cast<std::size_t>(hash);
 }
 
-// The allocations of reading the command line, which come first and are left
-// out: memory running out that early ends the program before a run has begun,
-// and what these runs check starts with the run.
-std::size_t CommandLineAllocations()
-{
-    const char* args[] = {"circad2ipc", "board.pcb"};
-    allocationWatch = {true, 0, kNoFailure};
-    ParseCommandLine(args);
-    std::size_t made = allocationWatch.made;
-    allocationWatch = {};
-    return made;
-}
-
 // The run again, every allocation failing from one on that the input picks
 // among those the whole run made: it ends as the whole run did (a fallback
 // that needed no more memory), or with the out-of-memory outcome.
 void CheckRunOutOfMemory(std::string_view input, const Conversion& whole)
 {
-    static const std::size_t first = CommandLineAllocations();
-    if (whole.allocations <= first)
+    if (whole.allocations == 0)
         return;
-    Conversion cut = Convert(input, first + HashOf(input) % (whole.allocations - first));
+    Conversion cut = Convert(input, HashOf(input) % whole.allocations);
     Check(!cut.badAllocEscaped, "out of memory ended the run without its message");
     std::string_view message = MessageLine(cut.console);
     if (cut.status == kExitOutOfMemory && message == "Not enough memory") {

@@ -1,7 +1,7 @@
 // A helper thread that cannot be had for want of memory: nothing runs, and the caller goes on as it was.
 #include "platform/helper_thread.hpp"
 
-#include "platform/allocation_watch.hpp"
+#include "support/allocation_watch.hpp"
 
 #include <gtest/gtest.h>
 

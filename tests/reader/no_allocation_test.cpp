@@ -3,65 +3,11 @@
 #include "reader/component_section.hpp"
 #include "reader/diagnostics.hpp"
 #include "reader/header_section.hpp"
+#include "support/allocation_watch.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-
-std::size_t allocations = 0;
-
-} // namespace
-
-// Every allocating form of new counts, and each is paired with its own delete, so
-// the sanitizer's own operators never see memory of these.
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept
-{
-    return operator new(size, nothrow);
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -83,10 +29,14 @@ TEST(NoAllocation, ReadingAndScanningABoardTakesNoMemory)
     Diagnostics diagnostics(errors, "board.pcb");
     reader.diagnostics = &diagnostics;
 
-    allocations = 0;
-    HeaderSection header = ReadHeaderSection(reader);
-    ReadComponentSection(reader, header.defaultUnitScale, pads);
-    std::size_t counted = allocations;
+    std::size_t counted = 0;
+    HeaderSection header;
+    {
+        AllocationWatch watch;
+        header = ReadHeaderSection(reader);
+        ReadComponentSection(reader, header.defaultUnitScale, pads);
+        counted = watch.Made();
+    }
 
     EXPECT_EQ(header.failure, BoardFailure::None);
     EXPECT_EQ(counted, 0u);

@@ -1,7 +1,7 @@
 // Memory running out while the test records of a large set are written on two threads.
 #include "writer/test_records.hpp"
 
-#include "platform/allocation_watch.hpp"
+#include "support/allocation_watch.hpp"
 #include "support/pad_fields.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The replaced global operator new behind AllocationWatch, and the process's thread count.
-#include "platform/allocation_watch.hpp"
+#include "support/allocation_watch.hpp"
 
 #include <chrono>
 #include <cstdlib>
