@@ -341,7 +341,21 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
 
 int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files)
 {
-    CommandLine line = ParseCommandLine(args);
+    std::optional<CommandLine> parsed;
+    try {
+        parsed = ParseCommandLine(args);
+    } catch (const std::bad_alloc&) {
+        // One argument or none is the one-argument form, which says everything
+        // on standard output behind its banner.
+        if (args.size() <= 2) {
+            console.Print(kBanner);
+            console.Print("Not enough memory\n");
+        } else {
+            errors.Print("circad2ipc: Not enough memory\n");
+        }
+        return kExitOutOfMemory;
+    }
+    const CommandLine& line = *parsed;
     switch (line.form) {
     case CommandLine::Form::Legacy:
         return RunLegacy(line, console, errors, files);
