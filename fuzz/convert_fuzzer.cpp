@@ -381,10 +381,13 @@ void CheckNetlist(std::string_view input, std::string_view netlist)
         // Texts come from the input as they were read; only pins are made up.
         for (std::string_view text : {key->net.least, key->reference.least})
             Check(input.find(text) != std::string_view::npos, "text not in the input", lines[i]);
-        if (auto number = GeneratedPinNumber(key->pin.least))
+        // A pin the input holds may be its own, whatever it looks like; only
+        // one it does not hold must be a name the reader made.
+        if (input.find(key->pin.least) == std::string_view::npos) {
+            std::optional<unsigned long long> number = GeneratedPinNumber(key->pin.least);
+            Check(number.has_value(), "pin not in the input", lines[i]);
             Check(*number >= 1 && *number <= padLines, "generated pin beyond the pad lines", lines[i]);
-        else
-            Check(input.find(key->pin.least) != std::string_view::npos, "pin not in the input", lines[i]);
+        }
         // Records whose keys could not be read back are skipped; the order is transitive.
         if (previous)
             Check(!SurelyAfter(*previous, *key), "records out of order", lines[i]);
