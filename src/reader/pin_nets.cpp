@@ -1,7 +1,10 @@
-// Looking up pins of a component, and of the earlier component of its reference, by hash.
+// Looking up pins of a component, and of the earlier components of its reference, by hash.
 #include "reader/pin_nets.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,49 +16,113 @@ std::uint64_t HashText(std::string_view text)
     return HashPinField(field, text.size());
 }
 
+// Tables start small, for small boards in little memory.
+constexpr std::size_t kFirstSlotCount = 256;
+
 } // namespace
 
 void PinNets::OpenComponent(const char (&reference)[kPinFieldSize], std::size_t referenceLength, std::uint64_t line,
                             const PadSet& pads)
 {
     // Records come component by component: the one before ends here.
-    if (first_)
-        first_->endInsertion = pads.Size();
-    ++generation_;
-    pinsUsed_ = 0;
-    first_ = nullptr;
+    if (reference_ && !repeated_)
+        reference_->endInsertion = pads.Size();
+    reference_ = nullptr;
     // A component without records is never looked up: it can contradict nothing.
-    pending_ = referencesUsed_ < kMaxReferences;
-    if (!pending_)
-        return;
-    if (!references_.Data())
-        references_ = PageMapping(kReferences * sizeof(Reference));
-    pendingHash_ = HashPinField(reference, referenceLength);
-    pendingLine_ = line;
-    pendingFirst_ = pads.Size();
+    pending_ = true;
+    referenceHash_ = HashPinField(reference, referenceLength);
+    componentLine_ = line;
+    componentFirst_ = pads.Size();
+    padLines_.clear();
 }
 
 void PinNets::LookUpReference(const PadSet& pads)
 {
     pending_ = false;
+    if (referencesUsed_ >= referenceSlots_ / 4 * 3)
+        GrowReferences();
     auto* table = static_cast<Reference*>(references_.Data());
-    for (std::size_t i = pendingHash_ % kReferences;; i = (i + 1) % kReferences) {
+    std::size_t mask = referenceSlots_ - 1;
+    for (std::size_t i = FirstSlot(referenceHash_, referenceSlots_);; i = (i + 1) & mask) {
         Reference& entry = table[i];
         if (entry.hash == 0) {
-            entry = {pendingHash_, pendingLine_, pendingFirst_, pendingFirst_};
+            entry = {referenceHash_, componentLine_, componentFirst_, componentFirst_};
             ++referencesUsed_;
-            first_ = &entry;
+            reference_ = &entry;
+            repeated_ = false;
+            componentPins_.ForgetBefore(componentFirst_);
             return;
         }
-        if (entry.hash != pendingHash_)
+        if (entry.hash != referenceHash_)
             continue;
-        // A reference seen before: this component starts with the pins of the first that had it.
+        reference_ = &entry;
+        repeated_ = true;
+        // The second component of a reference brings in the pins of the first, once;
+        // from then on its components add their own pins as they come.
         for (std::uint64_t insertion = entry.firstInsertion; insertion < entry.endInsertion; ++insertion) {
             PadSet::PinAndNet earlier = pads.InsertedPinAndNet(insertion);
-            bool isNew = false;
-            if (!earlier.net.empty() && !FindPin(HashText(earlier.pin), insertion, entry.line, true, isNew))
-                break;
+            if (!earlier.net.empty())
+                repeatedPins_.FindOrAdd(WithReference(HashText(earlier.pin), referenceHash_), insertion, earlier.pin,
+                                        pads);
         }
+        entry.firstInsertion = entry.endInsertion;
+        AddLaterComponent();
         return;
     }
+}
+
+void PinNets::AddLaterComponent()
+{
+    if ((laterComponentCount_ + 1) * sizeof(LaterComponent) > laterComponents_.Bytes())
+        laterComponents_.Resize(std::max(kFirstSlotCount * sizeof(LaterComponent), laterComponents_.Bytes() * 2));
+    static_cast<LaterComponent*>(laterComponents_.Data())[laterComponentCount_++] = {componentFirst_, componentLine_};
+}
+
+std::uint64_t PinNets::EarlierComponentLine(std::uint64_t insertion) const
+{
+    if (insertion < reference_->endInsertion)
+        return reference_->line;
+    // The last component that begins at or before the record: components never overlap.
+    auto* components = static_cast<const LaterComponent*>(laterComponents_.Data());
+    auto startsAfter = [](std::uint64_t at, const LaterComponent& component) { return at < component.firstInsertion; };
+    const LaterComponent* after =
+        std::upper_bound(components, components + laterComponentCount_, insertion, startsAfter);
+    assert(after != components);
+    return after[-1].line;
+}
+
+void PinNets::GrowReferences()
+{
+    std::size_t slotCount = std::max(kFirstSlotCount, referenceSlots_ * 2);
+    PageMapping grown(slotCount * sizeof(Reference));
+    auto* from = static_cast<const Reference*>(references_.Data());
+    auto* to = static_cast<Reference*>(grown.Data());
+    for (std::size_t slot = 0; slot < referenceSlots_; ++slot) {
+        if (from[slot].hash == 0)
+            continue;
+        std::size_t i = FirstSlot(from[slot].hash, slotCount);
+        while (to[i].hash != 0)
+            i = (i + 1) & (slotCount - 1);
+        to[i] = from[slot];
+    }
+    references_ = std::move(grown);
+    referenceSlots_ = slotCount;
+}
+
+void PinNets::PinTable::Grow()
+{
+    std::size_t slotCount = std::max(kFirstSlotCount, slotCount_ * 2);
+    PageMapping grown(slotCount * sizeof(Pin));
+    auto* from = static_cast<const Pin*>(slots_.Data());
+    auto* to = static_cast<Pin*>(grown.Data());
+    for (std::size_t slot = 0; slot < slotCount_; ++slot) {
+        if (from[slot].number < since_)
+            continue;
+        std::size_t i = FirstSlot(from[slot].hash, slotCount);
+        while (to[i].number != 0)
+            i = (i + 1) & (slotCount - 1);
+        to[i] = from[slot];
+    }
+    slots_ = std::move(grown);
+    slotCount_ = slotCount;
 }

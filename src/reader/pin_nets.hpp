@@ -1,4 +1,4 @@
-// One pin on two nets: a reference and pin recorded with two nets, in one component or in two of one reference.
+// One pin on two nets: a reference and pin recorded with two nets, in one component or in any two of one reference.
 #pragma once
 
 #include "pads/pad_set.hpp"
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 // The size of the reference and pin fields of a PadRecord.
 inline constexpr std::size_t kPinFieldSize = sizeof(PadRecord::pin);
@@ -32,12 +33,18 @@ inline std::uint64_t HashPinField(const char (&field)[kPinFieldSize], std::size_
 
 // Follows the records as the component section inserts them. A pin is looked up
 // by a hash of its name; only a pin seen before has its earlier record read back
-// from the pad set and compared, so most pads cost one lookup. A component whose
-// reference an earlier component had starts with that component's pins.
+// from the pad set and compared, so most pads cost one lookup.
 //
-// Fixed in size: a component's pins beyond 1536, and references beyond 24,576,
-// go unchecked. The references' table is mapped at the first component; only
-// components with records enter it.
+// The pins of a component whose reference is new are forgotten when the next
+// component opens: with distinct references, the memory kept is one entry per
+// reference. When a reference comes a second time, the pins of its first
+// component are read back once into a table that then keeps the pins of all
+// its components, so every component of a reference is checked against all
+// those before it, and each record is read back at most once. That table holds
+// one entry for each pin name of each such reference.
+//
+// Every table grows as it fills, and memory that cannot be had throws
+// std::bad_alloc. Only components with records enter the references' table.
 class PinNets {
 public:
     struct Conflict {
@@ -55,40 +62,88 @@ public:
                       std::uint64_t line, const PadSet& pads);
 
 private:
+    // The first record of a pin on a net. Its pin and net are read back from the
+    // pad set, its line from the component it falls in.
     struct Pin {
         std::uint64_t hash;
-        std::uint64_t insertion; // of the record that first had it
-        std::uint64_t line;
-        std::uint64_t generation; // of the component it belongs to
-        bool otherComponent;
+        std::uint64_t number; // the record's insertion plus 1: 0 marks a slot never filled
     };
+
+    // Pins by hash and name, doubling when three quarters full. A slot whose
+    // record comes before since_ is empty, so raising since_ forgets every pin
+    // at once without touching them.
+    class PinTable {
+    public:
+        void ForgetBefore(std::uint64_t insertion)
+        {
+            since_ = insertion + 1;
+            used_ = 0;
+        }
+        // The earlier pin of this hash and name, or nullptr when the pin is new
+        // and now added with this record.
+        const Pin* FindOrAdd(std::uint64_t hash, std::uint64_t insertion, std::string_view name, const PadSet& pads);
+
+    private:
+        void Grow();
+
+        PageMapping slots_;
+        std::size_t slotCount_ = 0; // 0 or a power of 2
+        std::size_t used_ = 0;
+        std::uint64_t since_ = 1;
+    };
+
+    // A reference is known by its hash: the pad set gives back no reference text.
     struct Reference {
-        std::uint64_t hash;
+        std::uint64_t hash;           // 0 marks an empty slot
         std::uint64_t line;           // of its first component's Component:: line
-        std::uint64_t firstInsertion; // that component's records: [first, end)
-        std::uint64_t endInsertion;
+        std::uint64_t firstInsertion; // the first component's records not yet in repeatedPins_: [first, end)
+        std::uint64_t endInsertion;   // and the end of the first component's records
     };
-    static constexpr std::size_t kPins = 2048;
-    static constexpr std::size_t kMaxPins = kPins * 3 / 4;
-    static constexpr std::size_t kReferences = std::size_t{1} << 15;
-    static constexpr std::size_t kMaxReferences = kReferences * 3 / 4;
+
+    // A component of a reference that came before, by the first of its records.
+    struct LaterComponent {
+        std::uint64_t firstInsertion;
+        std::uint64_t line;
+    };
 
     // At the open component's first record: registers its reference, or, when an
-    // earlier component had it, starts with that component's pins.
+    // earlier component had it, switches to the pins of all its components.
     void LookUpReference(const PadSet& pads);
-    // The entry of this pin, or a new one for it; nullptr when the table is full.
-    Pin* FindPin(std::uint64_t hash, std::uint64_t insertion, std::uint64_t line, bool otherComponent, bool& isNew);
+    void GrowReferences();
+    // The open component, of a reference that came before.
+    void AddLaterComponent();
+    // The Component:: line of an earlier component of the open one's reference, by one of its records.
+    std::uint64_t EarlierComponentLine(std::uint64_t insertion) const;
 
-    Pin pins_[kPins] = {};
-    std::uint64_t generation_ = 0;
-    std::size_t pinsUsed_ = 0;
+    // Where a hash starts looking in a table of slotCount slots, a power of 2:
+    // the lowest bit of a name's hash is always set.
+    static std::size_t FirstSlot(std::uint64_t hash, std::size_t slotCount) { return (hash >> 1) & (slotCount - 1); }
+
+    // A pin's hash in the table of repeated references: for one pin hash,
+    // distinct references give distinct hashes, so a hash and a name match
+    // only a pin of the same reference.
+    static std::uint64_t WithReference(std::uint64_t pinHash, std::uint64_t referenceHash)
+    {
+        std::uint64_t hash = pinHash ^ (referenceHash * 0x9E3779B97F4A7C15ull);
+        hash ^= hash >> 32;
+        hash *= 0xD6E8FEB86659FD93ull;
+        return hash ^ (hash >> 32);
+    }
+
+    PinTable componentPins_; // of the open component, when its reference is new
+    PinTable repeatedPins_;  // of every component of the references that came more than once
     PageMapping references_;
+    std::size_t referenceSlots_ = 0; // 0 or a power of 2
     std::size_t referencesUsed_ = 0;
-    Reference* first_ = nullptr; // the open component's entry when it is the first of its reference
-    bool pending_ = false;       // the open component's reference is still to be looked up
-    std::uint64_t pendingHash_ = 0;
-    std::uint64_t pendingLine_ = 0;
-    std::uint64_t pendingFirst_ = 0;
+    PageMapping laterComponents_; // in file order, so in the order of their records
+    std::size_t laterComponentCount_ = 0;
+    std::vector<std::uint64_t> padLines_; // of the open component's records, in order
+    Reference* reference_ = nullptr;      // the open component's, once looked up
+    bool repeated_ = false;               // the open component's reference came before
+    bool pending_ = false;                // the open component's reference is still to be looked up
+    std::uint64_t referenceHash_ = 0;
+    std::uint64_t componentLine_ = 0;
+    std::uint64_t componentFirst_ = 0; // the insertion of the open component's first record
 };
 
 inline PinNets::Conflict PinNets::Recorded(const char (&pin)[kPinFieldSize], std::size_t pinLength, std::string_view net,
@@ -96,34 +151,41 @@ inline PinNets::Conflict PinNets::Recorded(const char (&pin)[kPinFieldSize], std
 {
     if (pending_)
         LookUpReference(pads);
-    std::uint64_t insertion = pads.Size() - 1;
+    padLines_.push_back(line);
     // A pad without a net connects nothing, so it cannot contradict another.
     if (net.empty())
         return {};
-    bool isNew = false;
-    Pin* entry = FindPin(HashPinField(pin, pinLength), insertion, line, false, isNew);
-    if (!entry || isNew)
+    std::uint64_t hash = HashPinField(pin, pinLength);
+    PinTable& table = repeated_ ? repeatedPins_ : componentPins_;
+    if (repeated_)
+        hash = WithReference(hash, referenceHash_);
+    const Pin* earlier = table.FindOrAdd(hash, pads.Size() - 1, std::string_view(pin, pinLength), pads);
+    if (!earlier)
         return {};
-    PadSet::PinAndNet earlier = pads.InsertedPinAndNet(entry->insertion);
-    if (earlier.pin != std::string_view(pin, pinLength) || earlier.net == net)
+    std::uint64_t insertion = earlier->number - 1;
+    std::string_view earlierNet = pads.InsertedPinAndNet(insertion).net;
+    if (earlierNet == net)
         return {};
-    return {true, earlier.net, entry->line, entry->otherComponent};
+    if (insertion >= componentFirst_)
+        return {true, earlierNet, padLines_[insertion - componentFirst_], false};
+    return {true, earlierNet, EarlierComponentLine(insertion), true};
 }
 
-inline PinNets::Pin* PinNets::FindPin(std::uint64_t hash, std::uint64_t insertion, std::uint64_t line,
-                               bool otherComponent, bool& isNew)
+inline const PinNets::Pin* PinNets::PinTable::FindOrAdd(std::uint64_t hash, std::uint64_t insertion,
+                                                        std::string_view name, const PadSet& pads)
 {
-    for (std::size_t i = hash % kPins;; i = (i + 1) % kPins) {
-        Pin& entry = pins_[i];
-        if (entry.generation != generation_) {
-            if (pinsUsed_ == kMaxPins)
-                return nullptr;
-            entry = {hash, insertion, line, generation_, otherComponent};
-            ++pinsUsed_;
-            isNew = true;
-            return &entry;
+    if (used_ >= slotCount_ / 4 * 3)
+        Grow();
+    auto* slots = static_cast<Pin*>(slots_.Data());
+    std::size_t mask = slotCount_ - 1;
+    for (std::size_t i = FirstSlot(hash, slotCount_);; i = (i + 1) & mask) {
+        Pin& slot = slots[i];
+        if (slot.number < since_) {
+            slot = {hash, insertion + 1};
+            ++used_;
+            return nullptr;
         }
-        if (entry.hash == hash)
-            return &entry;
+        if (slot.hash == hash && pads.InsertedPinAndNet(slot.number - 1).pin == name)
+            return &slot;
     }
 }

@@ -1,0 +1,165 @@
+// One pin on two nets: in one component, across the components of one reference, on boards of any size.
+#include "reader/pin_nets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Feeds components and pads to a PinNets as the component section does, one
+// line each, and tells each pad's conflict as text.
+class Lines {
+public:
+    // The line of the component.
+    std::uint64_t Component(const std::string& reference)
+    {
+        char field[kPinFieldSize] = {};
+        std::memcpy(field, reference.data(), reference.size());
+        std::strcpy(record_.reference, field);
+        pinNets_.OpenComponent(field, reference.size(), ++line_, pads_);
+        return line_;
+    }
+
+    // "" when the pad contradicts nothing; else "A at 3" for an earlier pad at
+    // line 3 on net A, "A in 3" for a pad on net A in the component at line 3.
+    std::string Pad(const std::string& pin, const std::string& net = "")
+    {
+        std::memset(record_.pin, 0, sizeof record_.pin);
+        std::memcpy(record_.pin, pin.data(), pin.size());
+        std::strcpy(record_.net, net.c_str());
+        pads_.Insert(record_);
+        PinNets::Conflict conflict = pinNets_.Recorded(record_.pin, pin.size(), net, ++line_, pads_);
+        if (!conflict.found)
+            return "";
+        return std::string(conflict.otherNet) + (conflict.otherComponent ? " in " : " at ") +
+               std::to_string(conflict.otherLine);
+    }
+
+    std::uint64_t Line() const { return line_; }
+
+private:
+    PadSet pads_;
+    PinNets pinNets_;
+    PadRecord record_ = [] {
+        PadRecord pad;
+        pad.kind = PadKind::Surface;
+        return pad;
+    }();
+    std::uint64_t line_ = 0;
+};
+
+// Within a component: the first pad of a pin with a net is the one compared,
+// a pad without a net contradicts nothing, pins of the same name in other
+// references are others.
+TEST(PinNets, PinOnTwoNetsInOneComponent)
+{
+    Lines lines;
+    lines.Component("U1");
+    EXPECT_EQ(lines.Pad("1"), "");     // line 2
+    EXPECT_EQ(lines.Pad("1", "A"), ""); // line 3
+    EXPECT_EQ(lines.Pad("2", "A"), "");
+    EXPECT_EQ(lines.Pad("1", "A"), "");
+    EXPECT_EQ(lines.Pad("1"), "");
+    EXPECT_EQ(lines.Pad("1", "B"), "A at 3");
+    EXPECT_EQ(lines.Pad("1", "C"), "A at 3");
+    EXPECT_EQ(lines.Pad("10", "B"), "");
+    lines.Component("U2");
+    EXPECT_EQ(lines.Pad("1", "B"), "");
+    EXPECT_EQ(lines.Pad("2", "B"), "");
+}
+
+// Each later component of a reference is checked against all the components
+// of that reference before it, and against its own pads.
+TEST(PinNets, PinOnTwoNetsAcrossTheComponentsOfOneReference)
+{
+    Lines lines;
+    std::uint64_t first = lines.Component("U1");
+    lines.Pad("1", "A");
+    lines.Pad("2");
+    std::uint64_t other = lines.Component("R1");
+    lines.Pad("3", "C");
+    std::uint64_t second = lines.Component("U1");
+    EXPECT_EQ(lines.Pad("1", "A"), "");
+    EXPECT_EQ(lines.Pad("1", "B"), "A in " + std::to_string(first));
+    EXPECT_EQ(lines.Pad("2", "B"), ""); // the first had it without a net
+    EXPECT_EQ(lines.Pad("3", "D"), ""); // R1's pin 3 is another pin
+    std::uint64_t padOfFour = lines.Line() + 1;
+    EXPECT_EQ(lines.Pad("4", "E"), "");
+    EXPECT_EQ(lines.Pad("4", "F"), "E at " + std::to_string(padOfFour));
+    lines.Component("U1");
+    EXPECT_EQ(lines.Pad("1", "C"), "A in " + std::to_string(first));
+    EXPECT_EQ(lines.Pad("2", "C"), "B in " + std::to_string(second));
+    EXPECT_EQ(lines.Pad("3", "C"), "D in " + std::to_string(second));
+    EXPECT_EQ(lines.Pad("4", "E"), "");
+    EXPECT_EQ(lines.Pad("5", "G"), "");
+    lines.Component("R1");
+    EXPECT_EQ(lines.Pad("3", "D"), "C in " + std::to_string(other));
+    EXPECT_EQ(lines.Pad("5", "H"), "");
+}
+
+// A component without records is no reference's first: the first with records is.
+TEST(PinNets, TheFirstComponentWithRecordsStandsForItsReference)
+{
+    Lines lines;
+    lines.Component("U1");
+    std::uint64_t first = lines.Component("U1");
+    lines.Pad("1", "A");
+    lines.Component("U1");
+    EXPECT_EQ(lines.Pad("1", "B"), "A in " + std::to_string(first));
+}
+
+// One component of many pads of one pin, then many components reusing its
+// reference: each is checked against the first, and against those between.
+TEST(PinNets, ManyComponentsOfOneReference)
+{
+    constexpr int kComponents = 3000;
+    Lines lines;
+    std::uint64_t first = lines.Component("U1");
+    for (int pad = 0; pad < kComponents; ++pad)
+        ASSERT_EQ(lines.Pad("P", "A"), "");
+    // Each later component: P on A again, and one of Q0 to Q6, on N in the first
+    // seven of them and on M in every one behind.
+    std::vector<std::uint64_t> componentLines;
+    for (int component = 0; component < kComponents; ++component) {
+        componentLines.push_back(lines.Component("U1"));
+        ASSERT_EQ(lines.Pad("P", "A"), "") << component;
+        std::string expected = component < 7 ? "" : "N in " + std::to_string(componentLines[component % 7]);
+        ASSERT_EQ(lines.Pad("Q" + std::to_string(component % 7), component < 7 ? "N" : "M"), expected) << component;
+    }
+    lines.Component("U1");
+    EXPECT_EQ(lines.Pad("P", "B"), "A in " + std::to_string(first));
+}
+
+// No count of references or of pins switches the check off.
+TEST(PinNets, FoundFarBeyondAnyFixedSize)
+{
+    constexpr int kReferences = 30000;
+    constexpr int kPins = 5000;
+    Lines lines;
+    std::vector<std::uint64_t> componentLines;
+    for (int reference = 0; reference < kReferences; ++reference) {
+        componentLines.push_back(lines.Component("R" + std::to_string(reference)));
+        lines.Pad("1", "N" + std::to_string(reference));
+    }
+    std::uint64_t wide = lines.Component("U1");
+    for (int pin = 0; pin < kPins; ++pin)
+        ASSERT_EQ(lines.Pad(std::to_string(pin), "N" + std::to_string(pin)), "");
+    std::uint64_t lastPad = lines.Line();
+    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "X"), "N4999 at " + std::to_string(lastPad));
+
+    lines.Component("R0");
+    EXPECT_EQ(lines.Pad("1", "X"), "N0 in " + std::to_string(componentLines.front()));
+    lines.Component("R29999");
+    EXPECT_EQ(lines.Pad("1", "N29999"), "");
+    EXPECT_EQ(lines.Pad("1", "X"), "N29999 in " + std::to_string(componentLines.back()));
+    lines.Component("U1");
+    EXPECT_EQ(lines.Pad("4000", "N4000"), "");
+    EXPECT_EQ(lines.Pad("4001", "X"), "N4001 in " + std::to_string(wide));
+    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "Y"), "N4999 in " + std::to_string(wide));
+}
+
+} // namespace
