@@ -1,7 +1,8 @@
 // The run's diagnostics beyond those of the reader: file reasons, the first line, the netlist's fields, a summary.
 #include "app/run_report.hpp"
 
-#include "reader/diagnostic_text.hpp"
+#include "diagnostics/diagnostic_text.hpp"
+#include "reader/byte_location.hpp"
 
 #include <cstring>
 
@@ -138,7 +139,7 @@ void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, con
 
 void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts)
 {
-    if (!diagnostics.Count(Warning::NoRecord))
+    if (!diagnostics.CountWithinCap(Warning::NoRecord))
         return;
     SourceLocation file;
     diagnostics.Warn(file, "no pad was converted: the netlist holds no test record");
@@ -160,7 +161,7 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide)
 {
     for (std::size_t field = 0; field < kRecordFields; ++field) {
         std::uint64_t records = wide.records[field];
-        if (records == 0 || !diagnostics.Count(Warning::WideField))
+        if (records == 0 || !diagnostics.CountWithinCap(Warning::WideField))
             continue;
         SourceLocation file;
         DiagnosticText text;

@@ -1,10 +1,10 @@
 // What a run tells on standard error besides its one line on standard output: reasons, warnings, summary.
 #pragma once
 
+#include "diagnostics/diagnostics.hpp"
 #include "pads/pad_set.hpp"
 #include "platform/output_problem.hpp"
 #include "reader/board_reader.hpp"
-#include "reader/diagnostics.hpp"
 #include "reader/input_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "writer/ipc356_writer.hpp"

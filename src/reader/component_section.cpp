@@ -1,9 +1,10 @@
 // The component and pad section: one pad record per recorded pad line.
 #include "reader/component_section.hpp"
 
-#include "reader/diagnostic_text.hpp"
-#include "reader/diagnostics.hpp"
-#include "reader/near_miss.hpp"
+#include "diagnostics/diagnostic_text.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "diagnostics/near_miss.hpp"
+#include "reader/byte_location.hpp"
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/pin_nets.hpp"
@@ -175,7 +176,7 @@ private:
             return;
         unread_.open = false;
         counts_.padsInComponentsWithoutP1 += unread_.droppedPads;
-        if (unread_.droppedPads == 0 || !diagnostics_ || !diagnostics_->Count(Warning::ComponentWithoutReference))
+        if (unread_.droppedPads == 0 || !diagnostics_ || !diagnostics_->CountWithinCap(Warning::ComponentWithoutReference))
             return;
         DiagnosticText text;
         text << "component without P1: its " << unread_.droppedPads
@@ -192,7 +193,7 @@ private:
             return;
         }
         ++counts_.padsOutsideComponents;
-        if (diagnostics_ && diagnostics_->Count(Warning::PadOutsideComponent))
+        if (diagnostics_ && diagnostics_->CountWithinCap(Warning::PadOutsideComponent))
             diagnostics_->Warn(Locate(reader_, line), "pad outside any component is not converted");
     }
 
@@ -226,19 +227,19 @@ private:
     void CheckRecordedPad(std::size_t pinLength)
     {
         if (pad_.kind == PadKind::Through && std::abs(pad_.holeDiameter) * 1000.0 < 0.5 &&
-            diagnostics_->Count(Warning::ThroughPadWithoutHole)) {
+            diagnostics_->CountWithinCap(Warning::ThroughPadWithoutHole)) {
             SourceLocation at = Locate(reader_, typeAt_);
             diagnostics_->Warn(at, hasHole_ ? "through-hole pad with a hole that rounds to 0: its record gets "
                                               "drill diameter 0 (D0000)"
                                             : "through-hole pad without Hole: its record gets drill diameter 0 "
                                               "(D0000)");
         }
-        if (rotationInTurns_ && diagnostics_->Count(Warning::RotationInTurns))
+        if (rotationInTurns_ && diagnostics_->CountWithinCap(Warning::RotationInTurns))
             WarnRotationInTurns();
         // netLength_ and netAt_ are this line's only when it has a Signal.
         std::string_view net(pad_.net, pad_.net[0] == '\0' ? 0 : netLength_);
         PinNets::Conflict conflict = pinNets_.Recorded(pad_.pin, pinLength, net, reader_.lineNumber, pads_);
-        if (conflict.found && diagnostics_->Count(Warning::PinOnTwoNets)) {
+        if (conflict.found && diagnostics_->CountWithinCap(Warning::PinOnTwoNets)) {
             DiagnosticText text;
             text << "pin ";
             text.Escaped(pad_.reference) << "-";
@@ -337,7 +338,7 @@ private:
 
     void WarnUnknownPadParameter(const char* value)
     {
-        if (!diagnostics_->Count(Warning::UnknownPadParameter))
+        if (!diagnostics_->CountWithinCap(Warning::UnknownPadParameter))
             return;
         std::string_view name(param_.name);
         DiagnosticText text;
@@ -371,7 +372,7 @@ private:
         const char* end = value + consumed;
         if (static_cast<unsigned char>(end[-1]) != 0xC2 || static_cast<unsigned char>(end[0]) != 0xB0)
             return;
-        if (!diagnostics_ || !diagnostics_->Count(Warning::Utf8InSingleByteText))
+        if (!diagnostics_ || !diagnostics_->CountWithinCap(Warning::Utf8InSingleByteText))
             return;
         SourceLocation at = Locate(reader_, end - 1);
         diagnostics_->Warn(at, "UTF-8 degree sign (bytes C2 B0): the file is single-byte text, so C2 ends the "

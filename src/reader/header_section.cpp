@@ -1,8 +1,9 @@
 // The header section: the file type line and the Units:: line with the default unit.
 #include "reader/header_section.hpp"
 
-#include "reader/diagnostic_text.hpp"
-#include "reader/diagnostics.hpp"
+#include "diagnostics/diagnostic_text.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "reader/byte_location.hpp"
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/unit_conversion.hpp"
@@ -42,7 +43,7 @@ FileTypeLine MatchFileTypeLine(const char* line, const char*& word)
 void WarnUnmarkedDefault(InputReader& reader, const char* value, double scaleBefore)
 {
     Diagnostics* diagnostics = reader.diagnostics;
-    if (!diagnostics || !diagnostics->Count(Warning::DefaultUnitWithoutMark))
+    if (!diagnostics || !diagnostics->CountWithinCap(Warning::DefaultUnitWithoutMark))
         return;
     SourceLocation at = Locate(reader, value);
     if (scaleBefore == 0.0) {

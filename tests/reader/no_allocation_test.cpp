@@ -1,7 +1,7 @@
 // Reading lines and scanning their parameters takes no memory: every scan works
 // in place on the one line buffer and the one ParamValue.
 #include "reader/component_section.hpp"
-#include "reader/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "reader/header_section.hpp"
 #include "support/allocation_watch.hpp"
 

@@ -1,5 +1,5 @@
 // Edit distances between parameter names, for did-you-mean.
-#include "reader/near_miss.hpp"
+#include "diagnostics/near_miss.hpp"
 
 #include <algorithm>
 #include <cstddef>

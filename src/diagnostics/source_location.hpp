@@ -1,7 +1,5 @@
-// Where a byte of the line buffer stands in the file, and its physical line as a user is shown it.
+// Where a diagnostic points: a physical line and column of the data file, and the excerpt shown under it.
 #pragma once
-
-#include "reader/input_reader.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +21,11 @@ struct SourceLocation {
     std::string_view Excerpt() const { return {excerpt, excerptLength}; }
 };
 
-// The location of a byte of reader.line (its zero byte included), with the excerpt.
-SourceLocation Locate(const InputReader& reader, const char* position);
 // A place known only by its line and column, without an excerpt.
-SourceLocation LineAndColumn(std::uint64_t line, std::uint64_t column);
+inline SourceLocation LineAndColumn(std::uint64_t line, std::uint64_t column)
+{
+    SourceLocation at;
+    at.line = line;
+    at.column = column;
+    return at;
+}

@@ -1,23 +1,9 @@
 // Writing diagnostics with their excerpts, and the cap on each kind of warning.
-#include "reader/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 
-#include "reader/diagnostic_text.hpp"
+#include "diagnostics/diagnostic_text.hpp"
 
 namespace {
-
-// What the cap note calls each kind.
-constexpr std::string_view kKindNames[kWarningKinds] = {
-    "unknown Pad:: parameters",
-    "components without P1",
-    "pads outside any component",
-    "through-hole pads without a hole",
-    "default units without a mark",
-    "rotations in turns",
-    "UTF-8 bytes",
-    "pins on two nets",
-    "netlists without records",
-    "fields wider than their columns",
-};
 
 // The gutter in front of an excerpt: the line number right-aligned in five
 // places or more. Returns its width in front of the bar.
@@ -35,7 +21,7 @@ std::size_t PrintGutter(Console& console, std::uint64_t line)
 
 } // namespace
 
-bool Diagnostics::Count(Warning kind)
+bool Diagnostics::CountWithinCap(Warning kind)
 {
     return ++counts_[static_cast<std::size_t>(kind)] <= kShownPerKind && !hideWarnings_;
 }
@@ -71,7 +57,7 @@ void Diagnostics::NoteUnshown()
         if (counts_[kind] <= kShownPerKind)
             continue;
         DiagnosticText text;
-        text << (counts_[kind] - kShownPerKind) << " more warnings about " << kKindNames[kind]
+        text << (counts_[kind] - kShownPerKind) << " more warnings about " << kWarningKindNames[kind]
              << " not shown (" << counts_[kind] << " in all)";
         Note(SourceLocation{}, text.View());
     }

@@ -1,5 +1,5 @@
 // Did-you-mean for parameter names: letter case, one or two edits, a last word.
-#include "reader/near_miss.hpp"
+#include "diagnostics/near_miss.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Line, column and the shown excerpt of a byte of the line buffer.
-#include "reader/source_location.hpp"
+#include "reader/byte_location.hpp"
 
 #include <cassert>
 
@@ -33,14 +33,6 @@ void AppendShown(SourceLocation& at, unsigned char byte)
 }
 
 } // namespace
-
-SourceLocation LineAndColumn(std::uint64_t line, std::uint64_t column)
-{
-    SourceLocation at;
-    at.line = line;
-    at.column = column;
-    return at;
-}
 
 SourceLocation Locate(const InputReader& reader, const char* position)
 {

@@ -1,27 +1,40 @@
 // Diagnostics on standard error, as compilers write them: PATH:LINE:COLUMN: error|warning|note: text.
 #pragma once
 
+#include "diagnostics/source_location.hpp"
 #include "platform/console.hpp"
-#include "reader/source_location.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
-// The kinds of warning, each capped on its own.
+// The kinds of warning, each capped on its own, with what the note on those
+// not shown calls them: one list, so no kind can lack its name or its count.
+#define CIRCAD2IPC_WARNING_KINDS(X)                                  \
+    X(UnknownPadParameter, "unknown Pad:: parameters")               \
+    X(ComponentWithoutReference, "components without P1")            \
+    X(PadOutsideComponent, "pads outside any component")             \
+    X(ThroughPadWithoutHole, "through-hole pads without a hole")     \
+    X(DefaultUnitWithoutMark, "default units without a mark")        \
+    X(RotationInTurns, "rotations in turns")                         \
+    X(Utf8InSingleByteText, "UTF-8 bytes")                           \
+    X(PinOnTwoNets, "pins on two nets")                              \
+    X(NoRecord, "netlists without records")                          \
+    X(WideField, "fields wider than their columns")
+
 enum class Warning : std::uint8_t {
-    UnknownPadParameter,
-    ComponentWithoutReference,
-    PadOutsideComponent,
-    ThroughPadWithoutHole,
-    DefaultUnitWithoutMark,
-    RotationInTurns,
-    Utf8InSingleByteText,
-    PinOnTwoNets,
-    NoRecord,
-    WideField,
+#define CIRCAD2IPC_WARNING_ENUMERATOR(kind, name) kind,
+    CIRCAD2IPC_WARNING_KINDS(CIRCAD2IPC_WARNING_ENUMERATOR)
+#undef CIRCAD2IPC_WARNING_ENUMERATOR
 };
-inline constexpr std::size_t kWarningKinds = 10;
+
+inline constexpr std::string_view kWarningKindNames[] = {
+#define CIRCAD2IPC_WARNING_NAME(kind, name) name,
+    CIRCAD2IPC_WARNING_KINDS(CIRCAD2IPC_WARNING_NAME)
+#undef CIRCAD2IPC_WARNING_NAME
+};
+inline constexpr std::size_t kWarningKinds = std::size(kWarningKindNames);
 
 class Diagnostics {
 public:
@@ -38,8 +51,9 @@ public:
     bool ShowsSummary() const { return showSummaryAlways_ || errors_.IsTerminal(); }
 
     // Counts a warning of this kind; true while it is among the first
-    // kShownPerKind, so the caller builds and shows it only then.
-    bool Count(Warning kind);
+    // kShownPerKind and warnings are shown, so the caller builds and shows it
+    // only then.
+    bool CountWithinCap(Warning kind);
 
     // The message, then, when the location has one, the excerpt and a caret
     // under its column. A location with line 0 stands for the whole file.

@@ -1,7 +1,8 @@
 // The shape of a diagnostic and the cap on each kind of warning.
-#include "reader/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 
-#include "reader/diagnostic_text.hpp"
+#include "diagnostics/diagnostic_text.hpp"
+#include "reader/byte_location.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,9 @@ TEST(Diagnostics, TenOfAKindThenOneNote)
     Diagnostics diagnostics(errors, "b.pcb");
     int shown = 0;
     for (int i = 0; i < 25; ++i)
-        shown += diagnostics.Count(Warning::PadOutsideComponent) ? 1 : 0;
+        shown += diagnostics.CountWithinCap(Warning::PadOutsideComponent) ? 1 : 0;
     for (int i = 0; i < 10; ++i)
-        shown += diagnostics.Count(Warning::PinOnTwoNets) ? 1 : 0;
+        shown += diagnostics.CountWithinCap(Warning::PinOnTwoNets) ? 1 : 0;
     diagnostics.NoteUnshown();
 
     EXPECT_EQ(shown, 20);

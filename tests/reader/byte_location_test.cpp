@@ -1,5 +1,5 @@
 // Line and column of a byte of the line buffer, counted in physical lines, and the excerpt shown under a diagnostic.
-#include "reader/source_location.hpp"
+#include "reader/byte_location.hpp"
 
 #include <gtest/gtest.h>
 
