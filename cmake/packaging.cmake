@@ -3,7 +3,9 @@
 #   cmake --install <build> --prefix <dir>   gives <dir>/bin/circad2ipc and
 #                                            <dir>/share/man/man1/circad2ipc.1.gz and
 #                                            <dir>/share/bash-completion/completions/circad2ipc
-#   cd <build> && cpack -G DEB               gives circad2ipc_<version>_<arch>.deb
+#   cd <build> && cpack -G DEB               gives circad2ipc_<version>-1_<arch>.deb, which
+#                                            also holds /usr/share/doc/circad2ipc/copyright
+#                                            and changelog.Debian.gz
 include(GNUInstallDirs)
 
 install(TARGETS circad2ipc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -37,14 +39,18 @@ if(NOT PROJECT_IS_TOP_LEVEL)
 endif()
 
 # The Debian package.
-set(CIRCAD2IPC_DEB_MAINTAINER "The circad2ipc developers <circad2ipc@invalid>"
-    CACHE STRING "Maintainer field of the Debian package: a name and an e-mail address")
+set(CIRCAD2IPC_MAINTAINER "The circad2ipc developers <maintainers@circad2ipc.org>"
+    CACHE STRING "Maintainer of the Debian package, also at the foot of its changelog entry: Name <address>")
+# The Debian revision: with it the package is not native, so its changelog is
+# changelog.Debian.gz.
+set(CIRCAD2IPC_DEB_REVISION 1)
+set(CIRCAD2IPC_DEB_VERSION ${PROJECT_VERSION}-${CIRCAD2IPC_DEB_REVISION})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME circad2ipc)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The circad2ipc developers")
-set(CPACK_PACKAGE_CONTACT ${CIRCAD2IPC_DEB_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT ${CIRCAD2IPC_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert CirCAD PCB data files into IPC-D-356A test netlists")
 set(CPACK_PACKAGE_DESCRIPTION
     "circad2ipc reads one CirCAD data file of version 6 and file type PCB and
@@ -54,11 +60,15 @@ for flying-probe and bed-of-nails testers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # circad2ipc_<version>_<arch>.deb
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CIRCAD2IPC_DEB_MAINTAINER})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # circad2ipc_<version>-<revision>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CIRCAD2IPC_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CIRCAD2IPC_DEB_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Folders are 0755 whatever the umask of the one who runs cpack.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The architecture as dpkg names it; without dpkg, the usual names of the
 # common processors (CPack's own guess would be i386).
@@ -106,5 +116,52 @@ else()
   endif()
   list(JOIN _circad2ipc_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 endif()
+
+# What Debian policy asks of every package: the copyright in the machine-readable
+# format, with the licence taken from LICENSE, and changelog.Debian.gz; and the
+# lintian override of a package that is not uploaded to Debian. cpack copies
+# this tree, usr/ and all, into the package's root; cmake --install leaves it out.
+set(_circad2ipc_deb_tree ${PROJECT_BINARY_DIR}/debian-root)
+set(_circad2ipc_deb_usr ${_circad2ipc_deb_tree}${CPACK_PACKAGING_INSTALL_PREFIX})
+set(_circad2ipc_deb_doc ${_circad2ipc_deb_usr}/${CMAKE_INSTALL_DOCDIR})
+file(REMOVE_RECURSE ${_circad2ipc_deb_tree})
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _circad2ipc_license)
+if(NOT _circad2ipc_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n+(.+)$")
+  message(FATAL_ERROR "LICENSE has no line 'Copyright (c) <year> <holders>' followed by the licence")
+endif()
+set(CIRCAD2IPC_COPYRIGHT ${CMAKE_MATCH_1})
+# A field's text goes on lines that start with a space, an empty line as " .".
+string(STRIP "${CMAKE_MATCH_2}" _circad2ipc_license)
+string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" _circad2ipc_license "${_circad2ipc_license}")
+string(REPLACE "\n" "\n " CIRCAD2IPC_LICENSE_TEXT " ${_circad2ipc_license}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-copyright.in ${_circad2ipc_deb_doc}/copyright
+               @ONLY)
+
+# The changelog's date honours SOURCE_DATE_EPOCH, for a package of the same bytes.
+string(TIMESTAMP CIRCAD2IPC_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.in ${PROJECT_BINARY_DIR}/debian-changelog
+               @ONLY)
+if(CIRCAD2IPC_GZIP)
+  execute_process(COMMAND ${CIRCAD2IPC_GZIP} -9 -n -c ${PROJECT_BINARY_DIR}/debian-changelog
+                  OUTPUT_FILE ${_circad2ipc_deb_doc}/changelog.Debian.gz
+                  RESULT_VARIABLE _circad2ipc_gzip_result)
+endif()
+if(NOT CIRCAD2IPC_GZIP OR NOT _circad2ipc_gzip_result EQUAL 0)
+  message(STATUS "gzip not found or failed: the Debian package has no changelog.Debian.gz")
+  file(REMOVE ${_circad2ipc_deb_doc}/changelog.Debian.gz)
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-lintian-overrides
+               ${_circad2ipc_deb_usr}/${CMAKE_INSTALL_DATADIR}/lintian/overrides/circad2ipc
+               COPYONLY)
+# cpack copies the modes as they are, usr/ included: make them the usual ones
+# whatever the umask.
+file(CHMOD_RECURSE ${_circad2ipc_deb_tree}
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                           WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALLED_DIRECTORIES ${_circad2ipc_deb_tree} /)
 
 include(CPack)
