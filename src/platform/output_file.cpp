@@ -66,57 +66,52 @@ bool MayFollow(const struct stat& link, const struct stat& folder)
     return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-// Why path cannot be created: a failed call's errno, or a reason of its own.
-FileError CreateError(const char* path, int errorNumber)
+bool Fail(OutputProblem& problem, OutputProblem found)
 {
-    return FileError::FromErrno(FileOperation::Create, path, errorNumber);
-}
-FileError CreateError(const char* path, FileError::Kind kind, std::string where = {}, std::string_view fileKind = {})
-{
-    return {FileOperation::Create, path, kind, 0, std::move(where), fileKind};
+    problem = std::move(found);
+    return false;
 }
 
 // Opens the folder of path and finds the name in it, following symbolic links
 // one at a time as MayFollow allows. Folders on the way are the kernel's to
 // resolve, under its own rules.
-FileResult<Place> Resolve(const char* path)
+bool Resolve(const char* path, Place& place, OutputProblem& problem)
 {
-    Place place;
     std::string folder;
     SplitPath(path, folder, place.name);
     place.folderPath = folder;
     FileDescriptor linkFolder; // a relative link is read from the folder it lies in
     for (int hop = 0;; ++hop) {
         if (place.name.empty() || place.name == "." || place.name == "..")
-            return CreateError(path, EISDIR);
+            return Fail(problem, OutputProblem::FromErrno(EISDIR));
         int from = linkFolder.IsOpen() ? linkFolder.Get() : AT_FDCWD;
         int fd = ::openat(from, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
-            return CreateError(path, errno);
+            return Fail(problem, OutputProblem::FromErrno(errno));
         place.folder = FileDescriptor(fd);
         if (::fstatat(fd, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                return CreateError(path, errno);
+                return Fail(problem, OutputProblem::FromErrno(errno));
             place.exists = false;
-            return place;
+            return true;
         }
         place.exists = true;
         if (!S_ISLNK(place.status.st_mode))
-            return place;
+            return true;
 
         if (hop == kMaxLinkHops)
-            return CreateError(path, ELOOP);
+            return Fail(problem, OutputProblem::FromErrno(ELOOP));
         struct stat folderStatus;
         if (::fstat(fd, &folderStatus) != 0)
-            return CreateError(path, errno);
+            return Fail(problem, OutputProblem::FromErrno(errno));
         if (!MayFollow(place.status, folderStatus))
-            return CreateError(path, FileError::Kind::UnsafeLink, JoinPath(place.folderPath, place.name));
+            return Fail(problem, {OutputProblem::Kind::UnsafeLink, 0, JoinPath(place.folderPath, place.name), {}});
         char target[PATH_MAX];
         ssize_t length = ::readlinkat(fd, place.name.c_str(), target, sizeof target);
         if (length < 0)
-            return CreateError(path, errno);
+            return Fail(problem, OutputProblem::FromErrno(errno));
         if (length == 0 || static_cast<std::size_t>(length) >= sizeof target)
-            return CreateError(path, ENAMETOOLONG);
+            return Fail(problem, OutputProblem::FromErrno(ENAMETOOLONG));
         std::string_view next(target, static_cast<std::size_t>(length));
         SplitPath(next, folder, place.name);
         if (next.front() == '/')
@@ -161,46 +156,47 @@ std::string_view KindOfFile(mode_t mode)
 
 // A character device or a FIFO, written as it is. Opened without waiting, so
 // a FIFO nobody reads is refused instead of hanging the run.
-FileResult<FileDescriptor> OpenDevice(const char* path, const Place& place)
+std::optional<FileDescriptor> OpenDevice(const Place& place, OutputProblem& problem)
 {
     int fd = ::openat(place.folder.Get(), place.name.c_str(),
                       O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENXIO && S_ISFIFO(place.status.st_mode))
-            return CreateError(path, FileError::Kind::FifoWithoutReader);
-        return CreateError(path, errno);
+            problem = {OutputProblem::Kind::FifoWithoutReader, 0, {}, {}};
+        else
+            problem = OutputProblem::FromErrno(errno);
+        return std::nullopt;
     }
     FileDescriptor device(fd);
     struct stat opened;
-    if (::fstat(fd, &opened) != 0)
-        return CreateError(path, errno);
+    if (::fstat(fd, &opened) != 0) {
+        problem = OutputProblem::FromErrno(errno);
+        return std::nullopt;
+    }
     // Swapped for another kind of file between the look and the open.
-    if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode))
-        return CreateError(path, FileError::Kind::Unwritable, {}, KindOfFile(opened.st_mode));
+    if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)) {
+        problem = {OutputProblem::Kind::Unwritable, 0, {}, KindOfFile(opened.st_mode)};
+        return std::nullopt;
+    }
     // From here on a slow reader makes the writes wait, as they should.
     int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return CreateError(path, errno);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        problem = OutputProblem::FromErrno(errno);
+        return std::nullopt;
+    }
     return device;
 }
 
 // ".circad2ipc-" and random letters: hidden, plainly ours, unguessable, and
 // short enough for any folder. Created for this user alone; the file gets its
 // final mode before a byte is written.
-FileResult<FileDescriptor> CreateTemporary(const char* path, const Place& place, std::string& name)
+int CreateTemporary(int folder, std::string& name)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    auto noTemporaryFile = [&](int errorNumber) {
-        FileError error = CreateError(path, FileError::Kind::NoTemporaryFile, place.folderPath);
-        error.errorNumber = errorNumber;
-        return error;
-    };
-    int folder = place.folder.Get();
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[kTemporaryLetters];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return noTemporaryFile(errno);
+            return -1;
         name = kTemporaryPrefix;
         for (unsigned char byte : random)
             name += kLetters[byte % (sizeof kLetters - 1)];
@@ -210,11 +206,14 @@ FileResult<FileDescriptor> CreateTemporary(const char* path, const Place& place,
         RemoveOnInterrupt(folder, name.c_str());
         int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
-            return FileDescriptor(fd);
-        error = errno;
+            return fd;
+        int error = errno;
         KeepOnInterrupt();
+        errno = error;
+        if (error != EEXIST)
+            return -1;
     }
-    return noTemporaryFile(error);
+    return -1;
 }
 
 // No other thread creates files while an output is created, so the umask may
@@ -336,10 +335,9 @@ void DropCachedPages(int folder, const std::string& name)
 
 } // namespace
 
-OutputFile::OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder,
-                       std::string name, std::string temporary)
-    : path_(std::move(path)),
-      fd_(std::move(fd)),
+OutputFile::OutputFile(FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
+                       std::string temporary)
+    : fd_(std::move(fd)),
       placement_(placement),
       folder_(std::move(folder)),
       name_(std::move(name)),
@@ -350,8 +348,7 @@ OutputFile::OutputFile(std::string path, FileDescriptor fd, Placement placement,
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::move(other.fd_)),
+    : fd_(std::move(other.fd_)),
       backgroundSync_(std::move(other.backgroundSync_)),
       placement_(other.placement_),
       folder_(std::move(other.folder_)),
@@ -367,83 +364,93 @@ OutputFile::~OutputFile()
         Abandon();
 }
 
-FileResult<OutputFile> OutputFile::Create(const char* path)
+std::optional<OutputFile> OutputFile::Create(const char* path, OutputProblem& problem)
 {
+    problem = {};
     if (int named = DescriptorNamed(path); named >= 0) {
         int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            return CreateError(path, errno);
-        return OutputFile(path, FileDescriptor(fd), Placement::Device, FileDescriptor(), {}, {});
+        if (fd < 0) {
+            problem = OutputProblem::FromErrno(errno);
+            return std::nullopt;
+        }
+        return OutputFile(FileDescriptor(fd), Placement::Device, FileDescriptor(), {}, {});
     }
-    if (*path == '\0')
-        return CreateError(path, ENOENT);
+    if (*path == '\0') {
+        problem = OutputProblem::FromErrno(ENOENT);
+        return std::nullopt;
+    }
 
-    FileResult<Place> resolved = Resolve(path);
-    if (!resolved)
-        return resolved.Error();
-    Place& place = *resolved;
+    Place place;
+    if (!Resolve(path, place, problem))
+        return std::nullopt;
     if (place.exists) {
         mode_t mode = place.status.st_mode;
-        if (S_ISDIR(mode))
-            return CreateError(path, EISDIR);
-        if (S_ISCHR(mode) || S_ISFIFO(mode)) {
-            FileResult<FileDescriptor> device = OpenDevice(path, place);
-            if (!device)
-                return device.Error();
-            return OutputFile(path, std::move(*device), Placement::Device, FileDescriptor(), {}, {});
+        if (S_ISDIR(mode)) {
+            problem = OutputProblem::FromErrno(EISDIR);
+            return std::nullopt;
         }
-        if (!S_ISREG(mode))
-            return CreateError(path, FileError::Kind::Unwritable, {}, KindOfFile(mode));
+        if (S_ISCHR(mode) || S_ISFIFO(mode)) {
+            std::optional<FileDescriptor> device = OpenDevice(place, problem);
+            if (!device)
+                return std::nullopt;
+            return OutputFile(std::move(*device), Placement::Device, FileDescriptor(), {}, {});
+        }
+        if (!S_ISREG(mode)) {
+            problem = {OutputProblem::Kind::Unwritable, 0, {}, KindOfFile(mode)};
+            return std::nullopt;
+        }
         // A file made read-only is kept from being replaced, as from being written.
-        if (::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
-            return CreateError(path, errno);
+        if (::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0) {
+            problem = OutputProblem::FromErrno(errno);
+            return std::nullopt;
+        }
     }
 
     std::string temporary;
-    FileResult<FileDescriptor> created = CreateTemporary(path, place, temporary);
-    if (!created)
-        return created.Error();
-    int fd = created->Get();
+    int fd = CreateTemporary(place.folder.Get(), temporary);
+    if (fd < 0) {
+        problem = {OutputProblem::Kind::NoTemporaryFile, errno, place.folderPath, {}};
+        return std::nullopt;
+    }
     // Owned from here on: should anything below fail, the temporary file goes.
-    OutputFile file(path, std::move(*created), Placement::Replace, std::move(place.folder), place.name,
-                    std::move(temporary));
+    OutputFile file(FileDescriptor(fd), Placement::Replace, std::move(place.folder), place.name, std::move(temporary));
     TakeAttributes(file.folder_.Get(), place, fd);
     if (place.exists)
         DropCachedPages(file.folder_.Get(), place.name);
     return file;
 }
 
-FileResult<void> OutputFile::WriteFailed(int errorNumber) const
-{
-    return FileError::FromErrno(FileOperation::Write, path_, errorNumber);
-}
-
-FileResult<void> OutputFile::Commit()
+bool OutputFile::Commit()
 {
     settled_ = true;
     if (placement_ == Placement::Device) {
         if (fd_.Close())
-            return {};
-        return WriteFailed(errno);
+            return true;
+        error_ = errno;
+        return false;
     }
     backgroundSync_.reset();
 
-    int error = ::fsync(fd_.Get()) == 0 ? 0 : errno;
-    if (!fd_.Close() && error == 0)
-        error = errno;
-    if (error != 0) {
+    bool written = ::fsync(fd_.Get()) == 0;
+    if (!written)
+        error_ = errno;
+    if (!fd_.Close() && written) {
+        error_ = errno;
+        written = false;
+    }
+    if (!written) {
         settled_ = false;
         Abandon();
-        return WriteFailed(error);
+        return false;
     }
 
     {
         InterruptsHeld held;
         if (::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
-            error = errno;
+            error_ = errno;
             ::unlinkat(folder_.Get(), temporary_.c_str(), 0);
             KeepOnInterrupt();
-            return WriteFailed(error);
+            return false;
         }
         KeepOnInterrupt();
     }
@@ -454,7 +461,7 @@ FileResult<void> OutputFile::Commit()
         ::fsync(folder);
         ::close(folder);
     }
-    return {};
+    return true;
 }
 
 void OutputFile::Abandon()
