@@ -7,6 +7,7 @@
 #include "reader/parameter_loop.hpp"
 #include "reader/param_value.hpp"
 #include "writer/ipc356_writer.hpp"
+#include "writer/number_field.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -136,27 +137,12 @@ std::vector<std::uint64_t> FieldValues()
 }
 
 // The two ways of writing the digits of a field, each into a buffer of its
-// own and then into the record, as the field is zero-filled in front.
+// own and then into the record, as the field is zero-filled in front: the
+// writer's pair table and std::to_chars.
 std::size_t DigitsByPairTable(char* out, std::uint64_t whole)
 {
-    static constexpr char kDigitPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     char digits[20];
-    char* first = digits + sizeof digits;
-    while (whole >= 100) {
-        std::size_t pair = 2 * (whole % 100);
-        whole /= 100;
-        *--first = kDigitPairs[pair + 1];
-        *--first = kDigitPairs[pair];
-    }
-    if (whole >= 10) {
-        *--first = kDigitPairs[2 * whole + 1];
-        *--first = kDigitPairs[2 * whole];
-    } else {
-        *--first = static_cast<char>('0' + whole);
-    }
+    char* first = WriteDecimalDigits(whole, digits + sizeof digits);
     auto count = static_cast<std::size_t>(digits + sizeof digits - first);
     std::memcpy(out, first, count);
     return count;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -24,14 +25,14 @@ constexpr std::size_t kNegativeZeros = 2;
 constexpr std::size_t kReferenceLength = 3;
 constexpr std::size_t kPinLength = 4;
 constexpr std::size_t kNetLength = 5;
-constexpr std::size_t kNumbers = 6;
+constexpr std::size_t kHeaderBytes = 6; // the numbers follow
 constexpr std::size_t kShortNumbersBytes = 2 * 4 + 4 * 2;
 constexpr std::size_t kWideNumbersBytes = 6 * 8;
 constexpr unsigned char kWideNumbers = 0x80;
 
 std::size_t TextsOffset(const unsigned char* packed)
 {
-    return kNumbers + (packed[kForm] & kWideNumbers ? kWideNumbersBytes : kShortNumbersBytes);
+    return kHeaderBytes + (packed[kForm] & kWideNumbers ? kWideNumbersBytes : kShortNumbersBytes);
 }
 
 template <typename Number>
@@ -128,7 +129,7 @@ bool PartByKeyByte(Entry* first, std::size_t count, std::size_t& depth, std::siz
             depth = (word + 1) * 8;
             continue;
         }
-        depth = word * 8 + static_cast<std::size_t>(__builtin_clzll(differing)) / 8;
+        depth = word * 8 + static_cast<std::size_t>(std::countl_zero(differing)) / 8;
         break;
     }
 
@@ -241,7 +242,7 @@ void PadSet::Insert(const PadRecord& record)
     bool wide = !Fits<std::int32_t>(pad.centerX) || !Fits<std::int32_t>(pad.centerY);
     for (std::size_t i = 2; i < std::size(numbers); ++i)
         wide = wide || !Fits<std::int16_t>(numbers[i]);
-    std::size_t size = kNumbers + (wide ? kWideNumbersBytes : kShortNumbersBytes) + pad.reference.size() +
+    std::size_t size = kHeaderBytes + (wide ? kWideNumbersBytes : kShortNumbersBytes) + pad.reference.size() +
                        pad.pin.size() + pad.net.size();
 
     // Room first, in the blocks and in the order, so a failure leaves the set as it was.
@@ -258,7 +259,7 @@ void PadSet::Insert(const PadRecord& record)
     packed[kReferenceLength] = static_cast<unsigned char>(pad.reference.size());
     packed[kPinLength] = static_cast<unsigned char>(pad.pin.size());
     packed[kNetLength] = static_cast<unsigned char>(pad.net.size());
-    unsigned char* at = packed + kNumbers;
+    unsigned char* at = packed + kHeaderBytes;
     unsigned negativeZeros = 0;
     if (wide) {
         for (double number : numbers) {
@@ -316,7 +317,7 @@ void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)
     pad.layer = static_cast<std::int8_t>(packed[kLayer]);
     pad.kind = static_cast<PadKind>(packed[kForm] & ~kWideNumbers);
     double* const numbers[] = {&pad.centerX, &pad.centerY, &pad.sizeX, &pad.sizeY, &pad.holeDiameter, &pad.rotation};
-    const unsigned char* at = packed + kNumbers;
+    const unsigned char* at = packed + kHeaderBytes;
     if (packed[kForm] & kWideNumbers) {
         for (double* number : numbers) {
             *number = Get<double>(at);
@@ -331,7 +332,7 @@ void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)
         pad.rotation = Get<std::int16_t>(at + 14);
         at += kShortNumbersBytes;
         for (unsigned zeros = packed[kNegativeZeros]; zeros != 0; zeros &= zeros - 1)
-            *numbers[__builtin_ctz(zeros)] = -0.0;
+            *numbers[std::countr_zero(zeros)] = -0.0;
     }
     const char* text = reinterpret_cast<const char*>(at);
     pad.reference = {text, packed[kReferenceLength]};

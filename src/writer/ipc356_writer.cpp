@@ -4,6 +4,7 @@
 #include "writer/number_field.hpp"
 #include "writer/test_records.hpp"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -86,7 +87,7 @@ unsigned WideNumbers(const RoundedPad& pad)
 void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view record)
 {
     for (; wideFields != 0; wideFields &= wideFields - 1) {
-        auto field = static_cast<std::size_t>(__builtin_ctz(wideFields));
+        auto field = static_cast<std::size_t>(std::countr_zero(wideFields));
         if (wide.records[field]++ == 0) {
             std::memcpy(wide.first[field], record.data(), record.size());
             wide.firstLength[field] = record.size();

@@ -6,15 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// "00" to "99": two digits per division.
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
-
-} // namespace
-
 std::size_t FormatWholeNumber(char* out, double value, int width, bool alwaysSigned)
 {
     double rounded = RoundHalfAwayFromZero(value);
@@ -30,19 +21,7 @@ std::size_t FormatWholeNumber(char* out, double value, int width, bool alwaysSig
     auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));
 
     char digits[20];
-    char* first = digits + sizeof digits;
-    while (whole >= 100) {
-        std::size_t pair = 2 * (whole % 100);
-        whole /= 100;
-        *--first = kDigitPairs[pair + 1];
-        *--first = kDigitPairs[pair];
-    }
-    if (whole >= 10) {
-        *--first = kDigitPairs[2 * whole + 1];
-        *--first = kDigitPairs[2 * whole];
-    } else {
-        *--first = static_cast<char>('0' + whole);
-    }
+    char* first = WriteDecimalDigits(whole, digits + sizeof digits);
     auto digitCount = static_cast<std::size_t>(digits + sizeof digits - first);
 
     // A negative value keeps its sign even when it rounds to zero, as printf does.

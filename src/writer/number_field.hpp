@@ -4,6 +4,7 @@
 #include "pads/rounded_pad.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 // The longest field a finite double can give: 309 digits and a sign, with room to spare.
@@ -16,3 +17,27 @@ static_assert(kMaxNumberField >= std::numeric_limits<double>::max_exponent10 + 1
 // minus sign even when it rounds to zero. Returns the bytes written to out, which needs
 // room for kMaxNumberField bytes.
 std::size_t FormatWholeNumber(char* out, double value, int width, bool alwaysSigned);
+
+// Writes the decimal digits of whole just in front of end; returns where they begin.
+inline char* WriteDecimalDigits(std::uint64_t whole, char* end)
+{
+    // "00" to "99": two digits per division.
+    static constexpr char kDigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* first = end;
+    while (whole >= 100) {
+        std::size_t pair = 2 * (whole % 100);
+        whole /= 100;
+        *--first = kDigitPairs[pair + 1];
+        *--first = kDigitPairs[pair];
+    }
+    if (whole >= 10) {
+        *--first = kDigitPairs[2 * whole + 1];
+        *--first = kDigitPairs[2 * whole];
+    } else {
+        *--first = static_cast<char>('0' + whole);
+    }
+    return first;
+}

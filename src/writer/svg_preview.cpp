@@ -114,7 +114,7 @@ Summary Summarise(const PadSet& pads)
 
 // Where the frame, the scale bar and the caption go, in the SVG's user units
 // (thousandths of a millimetre, y down).
-struct Layout {
+struct PictureLayout {
     std::int64_t frameX, frameY, frameWidth, frameHeight;
     std::int64_t font, stroke;
     std::int64_t viewX, viewY, viewWidth, viewHeight;
@@ -122,7 +122,7 @@ struct Layout {
     std::int64_t bar; // the scale bar's length: 1, 2 or 5 times a power of ten
 };
 
-Layout LayOut(const Summary& summary, std::size_t captionChars)
+PictureLayout PictureLayoutFor(const Summary& summary, std::size_t captionChars)
 {
     double minX = summary.anyDrawn ? summary.minX : 0;
     double maxX = summary.anyDrawn ? summary.maxX : 10000;
@@ -142,7 +142,7 @@ Layout LayOut(const Summary& summary, std::size_t captionChars)
     }
     double margin = std::max(1000.0, 0.05 * std::max(maxX - minX, maxY - minY));
 
-    Layout layout;
+    PictureLayout layout;
     layout.frameX = static_cast<std::int64_t>(std::floor(minX - margin));
     layout.frameY = static_cast<std::int64_t>(std::floor(-(maxY + margin)));
     layout.frameWidth = static_cast<std::int64_t>(std::ceil(maxX + margin)) - layout.frameX;
@@ -288,7 +288,7 @@ void Title(Text& text, const RoundedPad& pad, const Shape* shape, bool wide)
     text << "</title>";
 }
 
-void WriteHead(TextOutput& output, const Layout& layout, char* buffer)
+void WriteHead(TextOutput& output, const PictureLayout& layout, char* buffer)
 {
     Text text(buffer);
     text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -317,7 +317,7 @@ void WriteHead(TextOutput& output, const Layout& layout, char* buffer)
 
 constexpr std::size_t kNamePiece = 256;
 
-void WriteTail(TextOutput& output, const Layout& layout, const Summary& summary, std::u32string_view fileName,
+void WriteTail(TextOutput& output, const PictureLayout& layout, const Summary& summary, std::u32string_view fileName,
                char* buffer)
 {
     Text text(buffer);
@@ -360,7 +360,7 @@ void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const Pad
     std::size_t digits = 1;
     for (std::size_t records = summary.through + summary.surface; records >= 10; records /= 10)
         ++digits;
-    const Layout layout = LayOut(summary, fileName.size() + 44 + 3 * digits);
+    const PictureLayout layout = PictureLayoutFor(summary, fileName.size() + 44 + 3 * digits);
 
     // Also for the head and the tail, the caption's name written in pieces.
     char buffer[kMaxElement];
