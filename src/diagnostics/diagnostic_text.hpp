@@ -29,13 +29,13 @@ public:
     }
     DiagnosticText& operator<<(std::uint64_t number)
     {
-        char digits[24];
+        char digits[24] = {}; // zeroed: g++ 12 -O3 takes it for read before written
         auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
         return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
     }
     DiagnosticText& operator<<(double number)
     {
-        char digits[32];
+        char digits[32] = {};
         auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
         return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
     }
