@@ -6,9 +6,9 @@
 #include "app/output_path.hpp"
 #include "app/run_report.hpp"
 #include "pads/pad_set.hpp"
-#include "platform/file_name_chars.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
+#include "text/file_name_chars.hpp"
 #include "writer/ipc356_writer.hpp"
 #include "writer/svg_preview.hpp"
 

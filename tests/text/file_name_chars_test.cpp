@@ -1,5 +1,5 @@
 // Decoding file names: UTF-8 where valid, single bytes otherwise.
-#include "platform/file_name_chars.hpp"
+#include "text/file_name_chars.hpp"
 
 #include <gtest/gtest.h>
 

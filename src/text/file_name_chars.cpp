@@ -1,5 +1,5 @@
 // Decoding the bytes of a file name into characters.
-#include "platform/file_name_chars.hpp"
+#include "text/file_name_chars.hpp"
 
 namespace {
 
