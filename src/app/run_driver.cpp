@@ -43,6 +43,17 @@ void PrintQuoted(Console& console, std::string_view before, std::string_view pat
     console.Print("\"\n");
 }
 
+// A file that could not be opened, created or written, with the warnings not
+// shown before it.
+void PrintFileFailure(Console& console, Diagnostics& diagnostics, const FileError& error)
+{
+    diagnostics.NoteUnshown();
+    ReportFileError(diagnostics.Errors(), error);
+    console.Print("Cannot ");
+    console.Print(VerbOf(error.operation));
+    PrintQuoted(console, " ", error.path);
+}
+
 // The message of every way reading a board can fail short of a malformed parameter.
 void PrintBoardFailure(Console& console, const BoardReading& reading, std::string_view inputPath)
 {
@@ -93,49 +104,48 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
     path.reserve(job.input.size() + 4); // the output path needs at most four bytes more
     path = job.input;
 
-    errno = 0;
-    std::optional<TextInput> input = job.fromStandardInput ? files.OpenStandardInput() : files.OpenInput(path.c_str());
-    if (!input) {
-        ReportFileError(diagnostics.Errors(), "cannot open", job.input, errno);
-        PrintQuoted(console, "Cannot open ", job.input);
-        return Outcome::Failed;
-    }
-    if (job.guardInput) {
-        // Only a link or a second name of the input can make the two one file.
-        std::string netlist = path;
-        DeriveOutputPath(netlist);
-        FileCollisions collisions(files);
-        collisions.AddInput(job.input);
-        if (collisions.InputAt(netlist)) {
-            diagnostics.Errors().Print("circad2ipc: cannot create \"" + netlist + "\": it is the input \"" +
-                                       std::string(job.input) + "\"\n");
-            PrintQuoted(console, "Cannot create ", netlist);
-            return Outcome::Failed;
-        }
-    }
-    // The line buffer is too large for a stack frame worth keeping small.
-    auto reader = std::make_unique<InputReader>(*input);
-    reader->diagnostics = &diagnostics;
     PadSet pads;
     BoardReading reading;
-    try {
-        reading = ReadBoard(*reader, pads);
-    } catch (const ParseError& error) {
-        ReportParseError(diagnostics, *reader, error);
-        diagnostics.NoteUnshown();
-        console.Print("Error: ");
-        console.Print(error.what());
-        console.Print("\n");
-        return Outcome::MalformedParameter;
-    }
-    if (reading.failure != BoardFailure::None) {
-        ReportBoardFailure(diagnostics, *reader, reading);
-        diagnostics.NoteUnshown();
-        PrintBoardFailure(console, reading, job.input);
-        return Outcome::Failed;
-    }
-    reader.reset();
-    input.reset();
+    {
+        FileResult<TextInput> input =
+            job.fromStandardInput ? files.OpenStandardInput() : files.OpenInput(path);
+        if (!input) {
+            PrintFileFailure(console, diagnostics, input.Error());
+            return Outcome::Failed;
+        }
+        if (job.guardInput) {
+            // Only a link or a second name of the input can make the two one file.
+            std::string netlist = path;
+            DeriveOutputPath(netlist);
+            FileCollisions collisions(files);
+            collisions.AddInput(job.input);
+            if (collisions.InputAt(netlist)) {
+                PrintFileFailure(
+                    console, diagnostics,
+                    {FileOperation::Create, netlist, FileError::Kind::IsTheInput, 0, std::string(job.input), {}});
+                return Outcome::Failed;
+            }
+        }
+        // The line buffer is too large for a stack frame worth keeping small.
+        auto reader = std::make_unique<InputReader>(*input);
+        reader->diagnostics = &diagnostics;
+        try {
+            reading = ReadBoard(*reader, pads);
+        } catch (const ParseError& error) {
+            ReportParseError(diagnostics, *reader, error);
+            diagnostics.NoteUnshown();
+            console.Print("Error: ");
+            console.Print(error.what());
+            console.Print("\n");
+            return Outcome::MalformedParameter;
+        }
+        if (reading.failure != BoardFailure::None) {
+            ReportBoardFailure(diagnostics, *reader, reading);
+            diagnostics.NoteUnshown();
+            PrintBoardFailure(console, reading, job.input);
+            return Outcome::Failed;
+        }
+    } // the input and its reader go before the outputs take their memory
     if (pads.Size() == 0)
         ReportNoRecord(diagnostics, reading.counts);
 
@@ -148,23 +158,21 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
     std::u32string titleName = DecodeFileNameChars(fileName);
     pads.Sort();
     auto wideFields = std::make_unique<WideFieldReport>();
-    std::optional<TextOutput> output = job.checkOnly       ? TextOutput::ToNowhere()
-                                       : toStandardOutput ? files.CreateStandardOutput()
-                                                          : files.CreateOutput(path.c_str());
-    if (!output) {
-        diagnostics.NoteUnshown();
-        ReportOutputProblem(diagnostics.Errors(), "cannot create", path, files.OutputError());
-        PrintQuoted(console, "Cannot create ", path);
+    std::optional<FileResult<TextOutput>> output;
+    if (job.checkOnly)
+        output.emplace(TextOutput::ToNowhere());
+    else
+        output.emplace(toStandardOutput ? files.CreateStandardOutput() : files.CreateOutput(path));
+    if (!*output) {
+        PrintFileFailure(console, diagnostics, output->Error());
         return Outcome::Failed;
     }
-    // Nothing from here on takes memory, so a failure can only be a write's.
-    WriteIpc356(*output, titleName, pads, *wideFields);
-    if (!job.checkOnly && !files.FinishOutput(*output)) {
-        diagnostics.NoteUnshown();
-        std::string_view written = toStandardOutput ? std::string_view("-") : std::string_view(path);
-        ReportOutputProblem(diagnostics.Errors(), "cannot write", written, files.OutputError());
-        PrintQuoted(console, "Cannot write ", written);
-        return Outcome::Failed;
+    WriteIpc356(**output, titleName, pads, *wideFields);
+    if (!job.checkOnly) {
+        if (FileResult<void> finished = files.FinishOutput(**output); !finished) {
+            PrintFileFailure(console, diagnostics, finished.Error());
+            return Outcome::Failed;
+        }
     }
     ReportWideFields(diagnostics, *wideFields);
     output.reset(); // its block goes before the preview takes its own
@@ -172,18 +180,14 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
     // The netlist stands whatever becomes of its picture.
     if (job.preview) {
         std::string previewPath = job.previewPath ? std::string(*job.previewPath) : PreviewPath(path);
-        std::optional<TextOutput> preview = files.CreateOutput(previewPath.c_str(), FileSystem::Output::Preview);
+        FileResult<TextOutput> preview = files.CreateOutput(previewPath, FileSystem::Output::Preview);
         if (!preview) {
-            diagnostics.NoteUnshown();
-            ReportOutputProblem(diagnostics.Errors(), "cannot create", previewPath, files.OutputError());
-            PrintQuoted(console, "Cannot create ", previewPath);
+            PrintFileFailure(console, diagnostics, preview.Error());
             return Outcome::Failed;
         }
         WriteSvgPreview(*preview, titleName, pads);
-        if (!files.FinishOutput(*preview, FileSystem::Output::Preview)) {
-            diagnostics.NoteUnshown();
-            ReportOutputProblem(diagnostics.Errors(), "cannot write", previewPath, files.OutputError());
-            PrintQuoted(console, "Cannot write ", previewPath);
+        if (FileResult<void> finished = files.FinishOutput(*preview, FileSystem::Output::Preview); !finished) {
+            PrintFileFailure(console, diagnostics, finished.Error());
             return Outcome::Failed;
         }
     }

@@ -33,43 +33,49 @@ std::uint64_t Count(const PadSet& pads)
 
 } // namespace
 
-void ReportFileError(Console& errors, std::string_view what, std::string_view path, int error)
+std::string_view VerbOf(FileOperation operation)
 {
-    DiagnosticText text(errors); // the path is as long as it was given
-    text << kProgram << ": " << what << " \"" << path << "\"";
-    if (error != 0)
-        text << ": " << std::string_view(std::strerror(error));
-    text << "\n";
-    text.Flush();
+    switch (operation) {
+    case FileOperation::Open:
+        return "open";
+    case FileOperation::Read:
+        return "read";
+    case FileOperation::Create:
+        return "create";
+    case FileOperation::Write:
+        break;
+    }
+    return "write";
 }
 
-void ReportOutputProblem(Console& errors, std::string_view what, std::string_view path, const OutputProblem& problem)
+void ReportFileError(Console& errors, const FileError& error)
 {
-    DiagnosticText text(errors);
-    text << kProgram << ": " << what << " \"" << path << "\"";
-    if (problem.kind != OutputProblem::Kind::None && (problem.kind != OutputProblem::Kind::System || problem.error != 0))
+    DiagnosticText text(errors); // the path is as long as it was given
+    text << kProgram << ": cannot " << VerbOf(error.operation) << " \"" << error.path << "\"";
+    if (error.kind != FileError::Kind::System || error.errorNumber != 0)
         text << ": ";
-    switch (problem.kind) {
-    case OutputProblem::Kind::None:
+    switch (error.kind) {
+    case FileError::Kind::System:
+        if (error.errorNumber != 0)
+            text << std::string_view(std::strerror(error.errorNumber));
         break;
-    case OutputProblem::Kind::System:
-        if (problem.error != 0)
-            text << std::string_view(std::strerror(problem.error));
+    case FileError::Kind::NoTemporaryFile:
+        text << "cannot create a temporary file in \"" << error.where
+             << "\": " << std::string_view(std::strerror(error.errorNumber)) << "; write elsewhere with -o";
         break;
-    case OutputProblem::Kind::NoTemporaryFile:
-        text << "cannot create a temporary file in \"" << problem.where
-             << "\": " << std::string_view(std::strerror(problem.error)) << "; write elsewhere with -o";
-        break;
-    case OutputProblem::Kind::UnsafeLink:
-        text << "\"" << problem.where
+    case FileError::Kind::UnsafeLink:
+        text << "\"" << error.where
              << "\" is a symbolic link in a sticky folder that everyone may write, and neither you nor the "
                 "folder's owner own it: not followed";
         break;
-    case OutputProblem::Kind::Unwritable:
-        text << "it is " << problem.what << ": only regular files, character devices and FIFOs are written";
+    case FileError::Kind::Unwritable:
+        text << "it is " << error.fileKind << ": only regular files, character devices and FIFOs are written";
         break;
-    case OutputProblem::Kind::FifoWithoutReader:
+    case FileError::Kind::FifoWithoutReader:
         text << "it is a FIFO that nobody reads: start its reader first";
+        break;
+    case FileError::Kind::IsTheInput:
+        text << "it is the input \"" << error.where << "\"";
         break;
     }
     text << "\n";
@@ -132,7 +138,7 @@ void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, con
                           "this Units:: line has no Default parameter, and no default unit is known before it");
         break;
     case BoardFailure::Unreadable:
-        ReportFileError(diagnostics.Errors(), "cannot read", diagnostics.Path(), reading.readError);
+        ReportFileError(diagnostics.Errors(), *reading.readError);
         break;
     }
 }

@@ -3,7 +3,7 @@
 
 #include "diagnostics/diagnostics.hpp"
 #include "pads/pad_set.hpp"
-#include "platform/output_problem.hpp"
+#include "platform/file_error.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/input_reader.hpp"
 #include "reader/parse_error.hpp"
@@ -11,11 +11,12 @@
 
 #include <string_view>
 
-// "circad2ipc: cannot open "PATH": reason", and the same for a failed read;
-// error is an errno value, left out when 0.
-void ReportFileError(Console& errors, std::string_view what, std::string_view path, int error);
-// "circad2ipc: cannot create "PATH": reason" for an output, with what to do where that helps.
-void ReportOutputProblem(Console& errors, std::string_view what, std::string_view path, const OutputProblem& problem);
+// "circad2ipc: cannot open "PATH": reason", and the same for a failed read,
+// create or write, with what to do where that helps; a reason of errno 0 is
+// left out.
+void ReportFileError(Console& errors, const FileError& error);
+// "open", "read", "create", "write".
+std::string_view VerbOf(FileOperation operation);
 
 // Where the parse error stands, the line with a caret under it, and its note.
 void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const ParseError& error);

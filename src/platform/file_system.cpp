@@ -17,7 +17,7 @@ FileSystem::FileSystem(std::string_view inputBytes, std::optional<std::string>& 
     }
 }
 
-std::optional<TextInput> FileSystem::OpenInput(const char* path)
+FileResult<TextInput> FileSystem::OpenInput(const std::string& path)
 {
     if (inputBytes_)
         return TextInput::FromBytes(*inputBytes_);
@@ -33,28 +33,30 @@ std::optional<FileIdentity> FileSystem::Identify(std::string_view path) const
     return IdentifyPath(std::string(path).c_str());
 }
 
-std::optional<TextInput> FileSystem::OpenStandardInput()
+FileResult<TextInput> FileSystem::OpenStandardInput()
 {
     if (inputBytes_)
         return TextInput::FromBytes(*inputBytes_);
     // A copy, so that the input may close it as it closes a file.
     int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return std::nullopt;
-    return TextInput::FromDescriptor(fd);
+    if (fd < 0) {
+        int error = errno;
+        return FileError::FromErrno(FileOperation::Open, "-", error);
+    }
+    return TextInput::FromDescriptor(fd, "-");
 }
 
-std::optional<TextOutput> FileSystem::CreateStandardOutput()
+FileResult<TextOutput> FileSystem::CreateStandardOutput()
 {
     if (inputBytes_)
         return CreateOutput("-");
     TextOutput output = TextOutput::ToDescriptor();
     SlotOf(Output::Netlist).file.reset();
-    output.AttachDescriptor(STDOUT_FILENO);
+    output.AttachDescriptor(STDOUT_FILENO, "-");
     return output;
 }
 
-std::optional<TextOutput> FileSystem::CreateOutput(const char* path, Output which)
+FileResult<TextOutput> FileSystem::CreateOutput(const std::string& path, Output which)
 {
     Slot& slot = SlotOf(which);
     if (inputBytes_) {
@@ -63,37 +65,29 @@ std::optional<TextOutput> FileSystem::CreateOutput(const char* path, Output whic
     }
     TextOutput output = TextOutput::ToDescriptor();
     slot.file.reset();
-    std::optional<OutputFile> created = OutputFile::Create(path, outputError_);
+    FileResult<OutputFile> created = OutputFile::Create(path.c_str());
     if (!created)
-        return std::nullopt;
+        return created.Error();
     slot.file.emplace(std::move(*created));
-    output.AttachDescriptor(slot.file->Descriptor());
+    output.AttachDescriptor(slot.file->Descriptor(), path);
     return output;
 }
 
-bool FileSystem::FinishOutput(TextOutput& output, Output which)
+FileResult<void> FileSystem::FinishOutput(TextOutput& output, Output which)
 {
     Slot& slot = SlotOf(which);
-    bool written = output.Finish();
+    FileResult<void> written = output.Finish();
     if (inputBytes_) {
         if (written && slot.memory)
             *slot.memory = std::move(slot.written);
         slot.written = std::string();
         return written;
     }
-    if (!slot.file) { // standard output
-        if (!written)
-            outputError_ = OutputProblem::FromErrno(output.Error());
+    if (!slot.file) // standard output
+        return written;
+    if (!written) {
+        slot.file->Abandon();
         return written;
     }
-    if (!written) {
-        outputError_ = OutputProblem::FromErrno(output.Error());
-        slot.file->Abandon();
-        return false;
-    }
-    if (!slot.file->Commit()) {
-        outputError_ = OutputProblem::FromErrno(slot.file->Error());
-        return false;
-    }
-    return true;
+    return slot.file->Commit();
 }

@@ -25,24 +25,22 @@ public:
     FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist,
                std::optional<std::string>* preview = nullptr);
 
-    // Nothing when the input cannot be opened or its first read fails.
-    std::optional<TextInput> OpenInput(const char* path);
-    // The same for standard input (in memory: inputBytes, as for any path).
-    std::optional<TextInput> OpenStandardInput();
-    // Starts the output; nothing when no file can be written there. On disk
+    // Why not when the input cannot be opened or its first read fails.
+    FileResult<TextInput> OpenInput(const std::string& path);
+    // The same for standard input, "-" (in memory: inputBytes, as for any path).
+    FileResult<TextInput> OpenStandardInput();
+    // Starts the output; why not when no file can be written there. On disk
     // the netlist replaces the file at path only when it is finished whole.
     // An output is finished before the next one starts.
-    std::optional<TextOutput> CreateOutput(const char* path, Output which = Output::Netlist);
-    // Starts the netlist on standard output, written as it comes.
-    std::optional<TextOutput> CreateStandardOutput();
-    // Writes out the rest and puts the file in place. False when any write,
+    FileResult<TextOutput> CreateOutput(const std::string& path, Output which = Output::Netlist);
+    // Starts the netlist on standard output, "-", written as it comes.
+    FileResult<TextOutput> CreateStandardOutput();
+    // Writes out the rest and puts the file in place. Why not when any write,
     // the flush to disk or the rename failed; the path is then as it was.
-    bool FinishOutput(TextOutput& output, Output which = Output::Netlist);
+    FileResult<void> FinishOutput(TextOutput& output, Output which = Output::Netlist);
     // The file a path names, or standard input's for "-" (see IdentifyPath).
     // Nothing in memory, where paths name no file.
     std::optional<FileIdentity> Identify(std::string_view path) const;
-    // Why the last CreateOutput or FinishOutput failed.
-    const OutputProblem& OutputError() const { return outputError_; }
 
 private:
     struct Slot {
@@ -54,5 +52,4 @@ private:
 
     std::optional<std::string_view> inputBytes_;
     Slot slots_[2];
-    OutputProblem outputError_;
 };

@@ -66,52 +66,57 @@ bool MayFollow(const struct stat& link, const struct stat& folder)
     return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-bool Fail(OutputProblem& problem, OutputProblem found)
+// Why path cannot be created: a failed call's errno, or a reason of its own.
+FileError CreateError(const char* path, int errorNumber)
 {
-    problem = std::move(found);
-    return false;
+    return FileError::FromErrno(FileOperation::Create, path, errorNumber);
+}
+FileError CreateError(const char* path, FileError::Kind kind, std::string where = {}, std::string_view fileKind = {})
+{
+    return {FileOperation::Create, path, kind, 0, std::move(where), fileKind};
 }
 
 // Opens the folder of path and finds the name in it, following symbolic links
 // one at a time as MayFollow allows. Folders on the way are the kernel's to
 // resolve, under its own rules.
-bool Resolve(const char* path, Place& place, OutputProblem& problem)
+FileResult<Place> Resolve(const char* path)
 {
+    Place place;
     std::string folder;
     SplitPath(path, folder, place.name);
     place.folderPath = folder;
     FileDescriptor linkFolder; // a relative link is read from the folder it lies in
     for (int hop = 0;; ++hop) {
         if (place.name.empty() || place.name == "." || place.name == "..")
-            return Fail(problem, OutputProblem::FromErrno(EISDIR));
+            return CreateError(path, EISDIR);
         int from = linkFolder.IsOpen() ? linkFolder.Get() : AT_FDCWD;
         int fd = ::openat(from, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
-            return Fail(problem, OutputProblem::FromErrno(errno));
+            return CreateError(path, errno);
         place.folder = FileDescriptor(fd);
         if (::fstatat(fd, place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                return Fail(problem, OutputProblem::FromErrno(errno));
+                return CreateError(path, errno);
             place.exists = false;
-            return true;
+            return place;
         }
         place.exists = true;
         if (!S_ISLNK(place.status.st_mode))
-            return true;
+            return place;
 
         if (hop == kMaxLinkHops)
-            return Fail(problem, OutputProblem::FromErrno(ELOOP));
+            return CreateError(path, ELOOP);
         struct stat folderStatus;
         if (::fstat(fd, &folderStatus) != 0)
-            return Fail(problem, OutputProblem::FromErrno(errno));
+            return CreateError(path, errno);
         if (!MayFollow(place.status, folderStatus))
-            return Fail(problem, {OutputProblem::Kind::UnsafeLink, 0, JoinPath(place.folderPath, place.name), {}});
+            return CreateError(path, FileError::Kind::UnsafeLink, JoinPath(place.folderPath, place.name));
         char target[PATH_MAX];
         ssize_t length = ::readlinkat(fd, place.name.c_str(), target, sizeof target);
         if (length < 0)
-            return Fail(problem, OutputProblem::FromErrno(errno));
+            return CreateError(path, errno);
         if (length == 0 || static_cast<std::size_t>(length) >= sizeof target)
-            return Fail(problem, OutputProblem::FromErrno(ENAMETOOLONG));
+            return CreateError(path, ENAMETOOLONG);
         std::string_view next(target, static_cast<std::size_t>(length));
         SplitPath(next, folder, place.name);
         if (next.front() == '/')
@@ -156,47 +161,46 @@ std::string_view KindOfFile(mode_t mode)
 
 // A character device or a FIFO, written as it is. Opened without waiting, so
 // a FIFO nobody reads is refused instead of hanging the run.
-std::optional<FileDescriptor> OpenDevice(const Place& place, OutputProblem& problem)
+FileResult<FileDescriptor> OpenDevice(const char* path, const Place& place)
 {
     int fd = ::openat(place.folder.Get(), place.name.c_str(),
                       O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENXIO && S_ISFIFO(place.status.st_mode))
-            problem = {OutputProblem::Kind::FifoWithoutReader, 0, {}, {}};
-        else
-            problem = OutputProblem::FromErrno(errno);
-        return std::nullopt;
+            return CreateError(path, FileError::Kind::FifoWithoutReader);
+        return CreateError(path, errno);
     }
     FileDescriptor device(fd);
     struct stat opened;
-    if (::fstat(fd, &opened) != 0) {
-        problem = OutputProblem::FromErrno(errno);
-        return std::nullopt;
-    }
+    if (::fstat(fd, &opened) != 0)
+        return CreateError(path, errno);
     // Swapped for another kind of file between the look and the open.
-    if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)) {
-        problem = {OutputProblem::Kind::Unwritable, 0, {}, KindOfFile(opened.st_mode)};
-        return std::nullopt;
-    }
+    if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode))
+        return CreateError(path, FileError::Kind::Unwritable, {}, KindOfFile(opened.st_mode));
     // From here on a slow reader makes the writes wait, as they should.
     int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        problem = OutputProblem::FromErrno(errno);
-        return std::nullopt;
-    }
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return CreateError(path, errno);
     return device;
 }
 
 // ".circad2ipc-" and random letters: hidden, plainly ours, unguessable, and
 // short enough for any folder. Created for this user alone; the file gets its
 // final mode before a byte is written.
-int CreateTemporary(int folder, std::string& name)
+FileResult<FileDescriptor> CreateTemporary(const char* path, const Place& place, std::string& name)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    auto noTemporaryFile = [&](int errorNumber) {
+        FileError error = CreateError(path, FileError::Kind::NoTemporaryFile, place.folderPath);
+        error.errorNumber = errorNumber;
+        return error;
+    };
+    int folder = place.folder.Get();
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         unsigned char random[kTemporaryLetters];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return -1;
+            return noTemporaryFile(errno);
         name = kTemporaryPrefix;
         for (unsigned char byte : random)
             name += kLetters[byte % (sizeof kLetters - 1)];
@@ -206,14 +210,11 @@ int CreateTemporary(int folder, std::string& name)
         RemoveOnInterrupt(folder, name.c_str());
         int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
-            return fd;
-        int error = errno;
+            return FileDescriptor(fd);
+        error = errno;
         KeepOnInterrupt();
-        errno = error;
-        if (error != EEXIST)
-            return -1;
     }
-    return -1;
+    return noTemporaryFile(error);
 }
 
 // No other thread creates files while an output is created, so the umask may
@@ -335,9 +336,10 @@ void DropCachedPages(int folder, const std::string& name)
 
 } // namespace
 
-OutputFile::OutputFile(FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
-                       std::string temporary)
-    : fd_(std::move(fd)),
+OutputFile::OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder,
+                       std::string name, std::string temporary)
+    : path_(std::move(path)),
+      fd_(std::move(fd)),
       placement_(placement),
       folder_(std::move(folder)),
       name_(std::move(name)),
@@ -348,7 +350,8 @@ OutputFile::OutputFile(FileDescriptor fd, Placement placement, FileDescriptor fo
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::move(other.fd_)),
+    : path_(std::move(other.path_)),
+      fd_(std::move(other.fd_)),
       backgroundSync_(std::move(other.backgroundSync_)),
       placement_(other.placement_),
       folder_(std::move(other.folder_)),
@@ -364,93 +367,83 @@ OutputFile::~OutputFile()
         Abandon();
 }
 
-std::optional<OutputFile> OutputFile::Create(const char* path, OutputProblem& problem)
+FileResult<OutputFile> OutputFile::Create(const char* path)
 {
-    problem = {};
     if (int named = DescriptorNamed(path); named >= 0) {
         int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0) {
-            problem = OutputProblem::FromErrno(errno);
-            return std::nullopt;
-        }
-        return OutputFile(FileDescriptor(fd), Placement::Device, FileDescriptor(), {}, {});
+        if (fd < 0)
+            return CreateError(path, errno);
+        return OutputFile(path, FileDescriptor(fd), Placement::Device, FileDescriptor(), {}, {});
     }
-    if (*path == '\0') {
-        problem = OutputProblem::FromErrno(ENOENT);
-        return std::nullopt;
-    }
+    if (*path == '\0')
+        return CreateError(path, ENOENT);
 
-    Place place;
-    if (!Resolve(path, place, problem))
-        return std::nullopt;
+    FileResult<Place> resolved = Resolve(path);
+    if (!resolved)
+        return resolved.Error();
+    Place& place = *resolved;
     if (place.exists) {
         mode_t mode = place.status.st_mode;
-        if (S_ISDIR(mode)) {
-            problem = OutputProblem::FromErrno(EISDIR);
-            return std::nullopt;
-        }
+        if (S_ISDIR(mode))
+            return CreateError(path, EISDIR);
         if (S_ISCHR(mode) || S_ISFIFO(mode)) {
-            std::optional<FileDescriptor> device = OpenDevice(place, problem);
+            FileResult<FileDescriptor> device = OpenDevice(path, place);
             if (!device)
-                return std::nullopt;
-            return OutputFile(std::move(*device), Placement::Device, FileDescriptor(), {}, {});
+                return device.Error();
+            return OutputFile(path, std::move(*device), Placement::Device, FileDescriptor(), {}, {});
         }
-        if (!S_ISREG(mode)) {
-            problem = {OutputProblem::Kind::Unwritable, 0, {}, KindOfFile(mode)};
-            return std::nullopt;
-        }
+        if (!S_ISREG(mode))
+            return CreateError(path, FileError::Kind::Unwritable, {}, KindOfFile(mode));
         // A file made read-only is kept from being replaced, as from being written.
-        if (::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0) {
-            problem = OutputProblem::FromErrno(errno);
-            return std::nullopt;
-        }
+        if (::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
+            return CreateError(path, errno);
     }
 
     std::string temporary;
-    int fd = CreateTemporary(place.folder.Get(), temporary);
-    if (fd < 0) {
-        problem = {OutputProblem::Kind::NoTemporaryFile, errno, place.folderPath, {}};
-        return std::nullopt;
-    }
+    FileResult<FileDescriptor> created = CreateTemporary(path, place, temporary);
+    if (!created)
+        return created.Error();
+    int fd = created->Get();
     // Owned from here on: should anything below fail, the temporary file goes.
-    OutputFile file(FileDescriptor(fd), Placement::Replace, std::move(place.folder), place.name, std::move(temporary));
+    OutputFile file(path, std::move(*created), Placement::Replace, std::move(place.folder), place.name,
+                    std::move(temporary));
     TakeAttributes(file.folder_.Get(), place, fd);
     if (place.exists)
         DropCachedPages(file.folder_.Get(), place.name);
     return file;
 }
 
-bool OutputFile::Commit()
+FileResult<void> OutputFile::WriteFailed(int errorNumber) const
+{
+    return FileError::FromErrno(FileOperation::Write, path_, errorNumber);
+}
+
+FileResult<void> OutputFile::Commit()
 {
     settled_ = true;
     if (placement_ == Placement::Device) {
         if (fd_.Close())
-            return true;
-        error_ = errno;
-        return false;
+            return {};
+        return WriteFailed(errno);
     }
     backgroundSync_.reset();
 
-    bool written = ::fsync(fd_.Get()) == 0;
-    if (!written)
-        error_ = errno;
-    if (!fd_.Close() && written) {
-        error_ = errno;
-        written = false;
-    }
-    if (!written) {
+    int error = ::fsync(fd_.Get()) == 0 ? 0 : errno;
+    if (!fd_.Close() && error == 0)
+        error = errno;
+    if (error != 0) {
         settled_ = false;
         Abandon();
-        return false;
+        return WriteFailed(error);
     }
 
     {
         InterruptsHeld held;
         if (::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
-            error_ = errno;
+            error = errno;
             ::unlinkat(folder_.Get(), temporary_.c_str(), 0);
             KeepOnInterrupt();
-            return false;
+            return WriteFailed(error);
         }
         KeepOnInterrupt();
     }
@@ -461,7 +454,7 @@ bool OutputFile::Commit()
         ::fsync(folder);
         ::close(folder);
     }
-    return true;
+    return {};
 }
 
 void OutputFile::Abandon()

@@ -3,10 +3,9 @@
 
 #include "platform/background_sync.hpp"
 #include "platform/file_descriptor.hpp"
-#include "platform/output_problem.hpp"
+#include "platform/file_error.hpp"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 // A regular file is written under a hidden temporary name in its folder
@@ -28,8 +27,8 @@ public:
         Device,  // not a regular file: written as it is, never removed
     };
 
-    // Nothing when no file can be written there; problem then says why.
-    static std::optional<OutputFile> Create(const char* path, OutputProblem& problem);
+    // Why not, when no file can be written there.
+    static FileResult<OutputFile> Create(const char* path);
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
@@ -39,17 +38,19 @@ public:
     int Descriptor() const { return fd_.Get(); }
     Placement Where() const { return placement_; }
 
-    // Puts the written file in place: flushed to disk, closed and renamed. False
-    // when any step fails; the target is then as it was before the run.
-    bool Commit();
-    // Why the commit failed (an errno value).
-    int Error() const { return error_; }
+    // Puts the written file in place: flushed to disk, closed and renamed. Why
+    // not when any step fails (a write of the path); the target is then as it
+    // was before the run.
+    FileResult<void> Commit();
     // Gives the written file up: the temporary file is removed.
     void Abandon();
 
 private:
-    OutputFile(FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
+    OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
                std::string temporary);
+    FileResult<void> WriteFailed(int errorNumber) const;
+
+    std::string path_;      // as the caller named it, for its errors
 
     FileDescriptor fd_;
     std::unique_ptr<BackgroundSync> backgroundSync_; // while a regular file is written
@@ -58,5 +59,4 @@ private:
     std::string name_;      // the target's name in it, links followed
     std::string temporary_; // the temporary file's name in it
     bool settled_ = false;  // committed or abandoned
-    int error_ = 0;
 };

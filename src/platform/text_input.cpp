@@ -16,7 +16,7 @@ constexpr char kEndOfText = 0x1A;
 
 // One read, which waits for bytes also where the descriptor is non-blocking, as
 // a pipe from another program may be: its flags belong to every process that
-// shares it, so they are left as they are. Throws InputReadError.
+// shares it, so they are left as they are. -1 with errno when it fails.
 ssize_t ReadBlock(int fd, char* into, std::size_t bytes)
 {
     for (;;) {
@@ -26,48 +26,52 @@ ssize_t ReadBlock(int fd, char* into, std::size_t bytes)
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd ready{fd, POLLIN, 0};
             if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
-                throw InputReadError(errno);
+                return -1;
         } else if (errno != EINTR) {
-            throw InputReadError(errno);
+            return -1;
         }
     }
 }
 
 } // namespace
 
-TextInput::TextInput(FileDescriptor fd, std::size_t capacity)
-    : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity)
+TextInput::TextInput(FileDescriptor fd, std::string path, std::size_t capacity)
+    : fd_(std::move(fd)),
+      path_(std::move(path)),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
+      capacity_(capacity)
 {
     next_ = end_ = buffer_.get();
 }
 
-std::optional<TextInput> TextInput::Open(const char* path)
+FileResult<TextInput> TextInput::Open(const std::string& path)
 {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    return FromDescriptor(fd);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno; // before the path's copy can touch it
+        return FileError::FromErrno(FileOperation::Open, path, error);
+    }
+    return FromDescriptor(fd, path);
 }
 
-std::optional<TextInput> TextInput::FromDescriptor(int fd)
+FileResult<TextInput> TextInput::FromDescriptor(int fd, std::string path)
 {
     // Owned from here on, so the descriptor is closed also when the buffer
     // cannot be had. One byte more for a held-back CR.
-    std::optional<TextInput> input(TextInput(FileDescriptor(fd), kBlockSize + 1));
+    TextInput input(FileDescriptor(fd), std::move(path), kBlockSize + 1);
     // A path that opens but cannot be read (a folder) counts as one that cannot be opened.
     try {
-        input->Refill();
-    } catch (const InputReadError& error) {
-        input.reset();
-        errno = error.Error(); // the read's reason, not what closing left
-        return std::nullopt;
+        input.Refill();
+    } catch (FileError& error) {
+        error.operation = FileOperation::Open;
+        return std::move(error);
     }
     return input;
 }
 
 TextInput TextInput::FromBytes(std::string_view bytes)
 {
-    TextInput input(FileDescriptor(), bytes.size() + 1);
+    TextInput input(FileDescriptor(), {}, bytes.size() + 1);
     std::memcpy(input.buffer_.get(), bytes.data(), bytes.size());
     input.ended_ = true;
     input.end_ = input.buffer_.get() + input.Translate(bytes.size());
@@ -85,6 +89,10 @@ bool TextInput::Refill()
             pendingCr_ = false;
         }
         ssize_t got = ReadBlock(fd_.Get(), block + held, capacity_ - 1);
+        if (got < 0) {
+            int error = errno; // before the path's copy can touch it
+            throw FileError::FromErrno(FileOperation::Read, path_, error);
+        }
         if (got == 0)
             ended_ = true;
         next_ = block;

@@ -2,33 +2,26 @@
 #pragma once
 
 #include "platform/file_descriptor.hpp"
+#include "platform/file_error.hpp"
 
 #include <cstddef>
 #include <memory>
-#include <optional>
-#include <stdexcept>
+#include <string>
 #include <string_view>
 
-// A read failed after the file had been opened and read from.
-class InputReadError : public std::runtime_error {
-public:
-    explicit InputReadError(int error) : std::runtime_error("read error"), error_(error) {}
-    int Error() const { return error_; } // the errno of the failed read
-
-private:
-    int error_;
-};
-
 // Reads in large blocks; the translation is done once per block, so line
-// reading is a search for the line feed and one copy.
+// reading is a search for the line feed and one copy. A read that fails after
+// the first block throws its FileError (a read of the path), so a reader
+// stops where it is instead of taking the failure for the end of the input.
 class TextInput {
 public:
     // Opens the file with exactly these path bytes and reads its first block.
-    // Gives nothing when the file cannot be opened or that first read fails,
-    // with errno telling why.
-    static std::optional<TextInput> Open(const char* path);
-    // The same over a descriptor open for reading, which the input then owns.
-    static std::optional<TextInput> FromDescriptor(int fd);
+    // Why not when the file cannot be opened or that first read fails (both an
+    // open of the path).
+    static FileResult<TextInput> Open(const std::string& path);
+    // The same over a descriptor open for reading, which the input then owns;
+    // path names it in errors.
+    static FileResult<TextInput> FromDescriptor(int fd, std::string path);
     // The same translations over bytes held in memory.
     static TextInput FromBytes(std::string_view bytes);
 
@@ -55,11 +48,12 @@ public:
     std::string_view Buffered() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
 
 private:
-    TextInput(FileDescriptor fd, std::size_t capacity);
-    bool Refill(); // false at the end of the input; throws InputReadError
+    TextInput(FileDescriptor fd, std::string path, std::size_t capacity);
+    bool Refill(); // false at the end of the input; throws FileError
     std::size_t Translate(std::size_t rawBytes);
 
     FileDescriptor fd_;      // none for bytes in memory
+    std::string path_;
     bool ended_ = false;    // no more raw bytes to come (end of file or 0x1A met)
     bool pendingCr_ = false; // a CR ended the last block; its follower decides
     bool keptCr_ = false;

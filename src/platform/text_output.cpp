@@ -75,8 +75,10 @@ void TextOutput::Flush()
     used_ = 0;
 }
 
-bool TextOutput::Finish()
+FileResult<void> TextOutput::Finish()
 {
     Flush();
-    return !failed_;
+    if (failed_)
+        return FileError::FromErrno(FileOperation::Write, path_, error_);
+    return {};
 }

@@ -1,20 +1,28 @@
 // A file written in text mode: each line feed is stored as CR LF.
 #pragma once
 
+#include "platform/file_error.hpp"
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Collects the text in a large block and writes it out when the block is full.
 // The first failed write is remembered; later writes are dropped.
 class TextOutput {
 public:
     // Collects the bytes for a file descriptor attached later, which the caller
-    // owns and closes. The block is had before any file is touched, so running
-    // out of memory leaves an existing file as it was.
+    // owns and closes; path names it in a failed write's error. The block is had
+    // before any file is touched, so running out of memory leaves an existing
+    // file as it was.
     static TextOutput ToDescriptor();
-    void AttachDescriptor(int fd) { fd_ = fd; }
+    void AttachDescriptor(int fd, std::string path)
+    {
+        fd_ = fd;
+        path_ = std::move(path);
+    }
     // Collects the stored bytes in memory instead.
     static TextOutput ToBytes(std::string& sink);
     // Drops every byte: a run that only checks its input.
@@ -31,10 +39,8 @@ public:
         block_[used_++] = c;
     }
 
-    // Writes what is left. False if any write failed.
-    bool Finish();
-    // Why the first failed write failed (an errno value), or 0.
-    int Error() const { return error_; }
+    // Writes what is left. Why the first failed write failed, if one did.
+    FileResult<void> Finish();
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
@@ -43,9 +49,10 @@ private:
     void Flush();
 
     int fd_ = -1; // none for bytes in memory or dropped
+    std::string path_;
     std::string* sink_ = nullptr;
     bool failed_ = false;
-    int error_ = 0;
+    int error_ = 0; // the errno of the first failed write
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
 };

@@ -4,6 +4,8 @@
 #include "reader/file_version.hpp"
 #include "reader/header_section.hpp"
 
+#include <utility>
+
 BoardReading ReadBoard(InputReader& reader, PadSet& pads)
 {
     BoardReading reading;
@@ -26,9 +28,9 @@ BoardReading ReadBoard(InputReader& reader, PadSet& pads)
         reading.failureAt = header.failureAt;
         if (reading.failure == BoardFailure::None)
             reading.counts = ReadComponentSection(reader, header.defaultUnitScale, pads);
-    } catch (const InputReadError& error) {
+    } catch (FileError& error) {
         reading.failure = BoardFailure::Unreadable;
-        reading.readError = error.Error();
+        reading.readError = std::move(error);
     }
     return reading;
 }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "pads/pad_set.hpp"
+#include "platform/file_error.hpp"
 #include "reader/board_failure.hpp"
 #include "reader/component_section.hpp"
 #include "reader/input_reader.hpp"
 
 #include <cstdint>
+#include <optional>
 
 struct BoardReading {
     BoardFailure failure = BoardFailure::None;
@@ -16,7 +18,7 @@ struct BoardReading {
     std::uint64_t stopColumn = 0;
     // WrongFileType and NoDefaultUnit: where in reader.line the failure shows.
     const char* failureAt = nullptr;
-    int readError = 0; // Unreadable: the errno of the failed read
+    std::optional<FileError> readError; // Unreadable: why the read failed
     ComponentCounts counts;
 };
 

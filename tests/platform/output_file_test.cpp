@@ -31,16 +31,11 @@ void Put(const OutputFile& file, std::string_view bytes)
     ASSERT_EQ(::write(file.Descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-std::optional<OutputFile> Create(const fs::path& path, OutputProblem& problem)
+FileResult<OutputFile> Create(const fs::path& path)
 {
-    return OutputFile::Create(path.c_str(), problem);
-}
-
-std::optional<OutputFile> Create(const fs::path& path)
-{
-    OutputProblem problem;
-    std::optional<OutputFile> file = Create(path, problem);
-    EXPECT_TRUE(file) << "problem " << static_cast<int>(problem.kind) << ": " << std::strerror(problem.error);
+    FileResult<OutputFile> file = OutputFile::Create(path.c_str());
+    EXPECT_TRUE(file) << "problem " << static_cast<int>(file.Error().kind) << ": "
+                      << std::strerror(file.Error().errorNumber);
     return file;
 }
 
@@ -79,7 +74,7 @@ TEST(OutputFile, ReplacesAFileOnlyWhenCommitted)
     folder.WriteFile("out.ipc", "old");
     fs::permissions(folder.Path() / "out.ipc", fs::perms(0640));
 
-    std::optional<OutputFile> file = Create(folder.Path() / "out.ipc");
+    FileResult<OutputFile> file = Create(folder.Path() / "out.ipc");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Where(), OutputFile::Placement::Replace);
     // Before a byte is written the hidden file has the final mode, never a wider one.
@@ -103,14 +98,14 @@ TEST(OutputFile, AbandonedOrDroppedLeavesThePathAsItWas)
     auto before = e2e::Snapshot(folder.Path());
     for (const char* name : {"old.ipc", "new.ipc"}) {
         {
-            std::optional<OutputFile> file = Create(folder.Path() / name);
+            FileResult<OutputFile> file = Create(folder.Path() / name);
             ASSERT_TRUE(file);
             Put(*file, "half a netlist");
             file->Abandon();
         }
         EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
         {
-            std::optional<OutputFile> dropped = Create(folder.Path() / name);
+            FileResult<OutputFile> dropped = Create(folder.Path() / name);
             ASSERT_TRUE(dropped);
             Put(*dropped, "half a netlist");
         }
@@ -129,7 +124,7 @@ TEST(OutputFile, LinksStayLinksAndTheFileTheyEndAtIsReplaced)
         fs::create_symlink("real.ipc", folder.Path() / "nets" / "link.ipc");
         fs::create_symlink("nets/link.ipc", folder.Path() / "out.ipc");
 
-        std::optional<OutputFile> file = Create(folder.Path() / "out.ipc");
+        FileResult<OutputFile> file = Create(folder.Path() / "out.ipc");
         ASSERT_TRUE(file);
         Put(*file, "new");
         ASSERT_TRUE(file->Commit());
@@ -172,14 +167,13 @@ TEST(OutputFile, PlantedLinksInSharedFoldersAreNotFollowed)
             fs::create_symlink(folder.Path() / (dangling ? "planted" : "secret"), link);
             ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
 
-            OutputProblem problem;
-            std::optional<OutputFile> file = Create(link, problem);
-            EXPECT_EQ(file.has_value(), c.followed);
+            FileResult<OutputFile> file = OutputFile::Create(link.c_str());
+            EXPECT_EQ(static_cast<bool>(file), c.followed);
             if (file) {
                 file->Abandon();
             } else {
-                EXPECT_EQ(problem.kind, OutputProblem::Kind::UnsafeLink);
-                EXPECT_EQ(problem.where, link.string());
+                EXPECT_EQ(file.Error().kind, FileError::Kind::UnsafeLink);
+                EXPECT_EQ(file.Error().where, link.string());
             }
             EXPECT_EQ(e2e::ReadBytes(folder.Path() / "secret"), "keep");
             EXPECT_FALSE(fs::exists(folder.Path() / "planted"));
@@ -194,12 +188,12 @@ TEST(OutputFile, CharacterDevicesAndReadFifosAreWrittenDirectly)
     fs::create_symlink("/dev/null", folder.Path() / "null.ipc");
     fs::create_symlink("/dev/full", folder.Path() / "full.ipc");
     for (const char* name : {"null.ipc", "full.ipc"}) {
-        std::optional<OutputFile> file = Create(folder.Path() / name);
+        FileResult<OutputFile> file = Create(folder.Path() / name);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->Where(), OutputFile::Placement::Device);
         EXPECT_TRUE(file->Commit());
     }
-    std::optional<OutputFile> dropped = Create("/dev/null");
+    FileResult<OutputFile> dropped = Create("/dev/null");
     ASSERT_TRUE(dropped);
     dropped->Abandon();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -210,7 +204,7 @@ TEST(OutputFile, CharacterDevicesAndReadFifosAreWrittenDirectly)
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     {
-        std::optional<OutputFile> file = Create(fifo);
+        FileResult<OutputFile> file = Create(fifo);
         ASSERT_TRUE(file);
         EXPECT_EQ(::fcntl(file->Descriptor(), F_GETFL) & O_NONBLOCK, 0);
         Put(*file, "through");
@@ -232,7 +226,7 @@ TEST(OutputFile, DescriptorPathsAreTheDescriptorItself)
     int log = ::open((folder.Path() / "log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(log, 0);
     for (std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-        std::optional<OutputFile> file = Create(prefix + std::to_string(log));
+        FileResult<OutputFile> file = Create(prefix + std::to_string(log));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->Where(), OutputFile::Placement::Device);
         Put(*file, "netlist\n");
@@ -263,26 +257,28 @@ TEST(OutputFile, NothingWhereNoFileCanBe)
 
     struct Case {
         std::string path;
-        OutputProblem::Kind kind;
+        FileError::Kind kind;
         int error;
     };
     const Case cases[] = {
-        {blockDevice, OutputProblem::Kind::Unwritable, 0},
-        {"", OutputProblem::Kind::System, ENOENT},
-        {(folder.Path() / "folder.ipc").string(), OutputProblem::Kind::System, EISDIR},
-        {(folder.Path() / "folder.ipc").string() + "/", OutputProblem::Kind::System, EISDIR},
-        {(folder.Path() / "missing/out.ipc").string(), OutputProblem::Kind::System, ENOENT},
-        {(folder.Path() / "file/out.ipc").string(), OutputProblem::Kind::System, ENOTDIR},
-        {socketPath, OutputProblem::Kind::Unwritable, 0},
+        {blockDevice, FileError::Kind::Unwritable, 0},
+        {"", FileError::Kind::System, ENOENT},
+        {(folder.Path() / "folder.ipc").string(), FileError::Kind::System, EISDIR},
+        {(folder.Path() / "folder.ipc").string() + "/", FileError::Kind::System, EISDIR},
+        {(folder.Path() / "missing/out.ipc").string(), FileError::Kind::System, ENOENT},
+        {(folder.Path() / "file/out.ipc").string(), FileError::Kind::System, ENOTDIR},
+        {socketPath, FileError::Kind::Unwritable, 0},
         // Nobody reads it: refused at once instead of waiting for ever.
-        {(folder.Path() / "unread.ipc").string(), OutputProblem::Kind::FifoWithoutReader, 0},
+        {(folder.Path() / "unread.ipc").string(), FileError::Kind::FifoWithoutReader, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        OutputProblem problem;
-        EXPECT_FALSE(Create(c.path, problem));
-        EXPECT_EQ(problem.kind, c.kind);
-        EXPECT_EQ(problem.error, c.error) << std::strerror(problem.error);
+        FileResult<OutputFile> file = OutputFile::Create(c.path.c_str());
+        ASSERT_FALSE(file);
+        EXPECT_EQ(file.Error().operation, FileOperation::Create);
+        EXPECT_EQ(file.Error().path, c.path);
+        EXPECT_EQ(file.Error().kind, c.kind);
+        EXPECT_EQ(file.Error().errorNumber, c.error) << std::strerror(file.Error().errorNumber);
     }
     ::close(listening);
     EXPECT_TRUE(fs::is_socket(socketPath));
@@ -307,7 +303,7 @@ TEST(OutputFile, LongNamesAndPathsAreReplacedWhole)
         for (bool exists : {false, true}) {
             if (exists)
                 WriteAt(path, "old");
-            std::optional<OutputFile> file = Create(path);
+            FileResult<OutputFile> file = Create(path);
             ASSERT_TRUE(file);
             EXPECT_EQ(file->Where(), OutputFile::Placement::Replace);
             Put(*file, "new");
@@ -330,13 +326,12 @@ TEST(OutputFile, NoTemporaryFileNoWrite)
     fs::permissions(folder.Path() / "locked", fs::perms(0555));
 
     int result = AsUnprivilegedUser([&] {
-        OutputProblem problem;
-        std::optional<OutputFile> file = OutputFile::Create(target.c_str(), problem);
+        FileResult<OutputFile> file = OutputFile::Create(target.c_str());
         if (file)
             return 1;
-        if (problem.kind != OutputProblem::Kind::NoTemporaryFile || problem.error != EACCES)
+        if (file.Error().kind != FileError::Kind::NoTemporaryFile || file.Error().errorNumber != EACCES)
             return 2;
-        return problem.where == (folder.Path() / "locked").string() ? 0 : 3;
+        return file.Error().where == (folder.Path() / "locked").string() ? 0 : 3;
     });
     fs::permissions(folder.Path() / "locked", fs::perms(0755));
     EXPECT_EQ(result, 0);
@@ -359,10 +354,10 @@ TEST(OutputFile, ModeIsNeverWidened)
     fs::permissions(folder.Path() / "readonly.ipc", fs::perms(0444));
 
     int result = AsUnprivilegedUser([&] {
-        OutputProblem problem;
-        if (OutputFile::Create((folder.Path() / "readonly.ipc").c_str(), problem) || problem.error != EACCES)
+        FileResult<OutputFile> readOnly = OutputFile::Create((folder.Path() / "readonly.ipc").c_str());
+        if (readOnly || readOnly.Error().errorNumber != EACCES)
             return 1;
-        std::optional<OutputFile> file = OutputFile::Create((folder.Path() / "shared.ipc").c_str(), problem);
+        FileResult<OutputFile> file = OutputFile::Create((folder.Path() / "shared.ipc").c_str());
         if (!file)
             return 2;
         return file->Commit() ? 0 : 3;
@@ -387,7 +382,7 @@ TEST(OutputFile, ReplacedFileKeepsItsOwnerAndAttributes)
         ASSERT_EQ(::chown(target.c_str(), kOtherUser, kOtherGroup), 0);
     }
 
-    std::optional<OutputFile> file = Create(target);
+    FileResult<OutputFile> file = Create(target);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->Commit());
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <string_view>
@@ -21,7 +22,7 @@ TEST(TextInput, ReadErrorAfterTheFirstBlockIsReported)
     folder.WriteFile("big.pcb", std::string(3 << 20, 'x'));
     int fd = ::open((folder.Path() / "big.pcb").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    std::optional<TextInput> input = TextInput::FromDescriptor(fd);
+    FileResult<TextInput> input = TextInput::FromDescriptor(fd, "big.pcb");
     ASSERT_TRUE(input);
 
     // The descriptor now stands for a file open for writing only: reading it fails.
@@ -31,20 +32,28 @@ TEST(TextInput, ReadErrorAfterTheFirstBlockIsReported)
     ::close(writeOnly);
 
     char line[4096];
-    EXPECT_THROW(
-        {
-            while (input->ReadLine(line, sizeof line - 1) > 0) {
-            }
-        },
-        InputReadError);
+    try {
+        while (input->ReadLine(line, sizeof line - 1) > 0) {
+        }
+        ADD_FAILURE() << "the input ended without its read error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.operation, FileOperation::Read);
+        EXPECT_EQ(error.path, "big.pcb");
+        EXPECT_EQ(error.errorNumber, EBADF);
+    }
 }
 
+// A descriptor that opens but cannot be read fails as an open, with the read's reason.
 TEST(TextInput, UnreadableDescriptorCannotBeOpened)
 {
     e2e::ScratchFolder folder;
     int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
-    EXPECT_FALSE(TextInput::FromDescriptor(fd));
+    FileResult<TextInput> input = TextInput::FromDescriptor(fd, "folder");
+    ASSERT_FALSE(input);
+    EXPECT_EQ(input.Error().operation, FileOperation::Open);
+    EXPECT_EQ(input.Error().path, "folder");
+    EXPECT_EQ(input.Error().errorNumber, EISDIR);
 }
 
 // A non-blocking pipe whose writer is slow: the input waits for its bytes
@@ -65,7 +74,7 @@ TEST(TextInput, NonBlockingPipeIsWaitedFor)
         ::close(out);
     });
 
-    std::optional<TextInput> input = TextInput::FromDescriptor(ends[0]);
+    FileResult<TextInput> input = TextInput::FromDescriptor(ends[0], "-");
     ASSERT_TRUE(input);
     std::string text;
     char line[4096];

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 
 namespace {
@@ -40,9 +41,13 @@ TEST(TextOutput, FullDiskIsReportedAtFinish)
     FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(full.IsOpen());
     TextOutput output = TextOutput::ToDescriptor();
-    output.AttachDescriptor(full.Get());
+    output.AttachDescriptor(full.Get(), "full.ipc");
     output.Write("P  JOB\n");
-    EXPECT_FALSE(output.Finish());
+    FileResult<void> finished = output.Finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.Error().operation, FileOperation::Write);
+    EXPECT_EQ(finished.Error().path, "full.ipc");
+    EXPECT_EQ(finished.Error().errorNumber, ENOSPC);
 }
 
 } // namespace

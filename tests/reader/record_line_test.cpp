@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -55,7 +56,7 @@ Lines ReadAll(TextInput& input)
 Lines ReadAllFromFile(const std::string& bytes)
 {
     TempFile file(bytes);
-    std::optional<TextInput> input = TextInput::Open(file.Path().c_str());
+    FileResult<TextInput> input = TextInput::Open(file.Path());
     if (!input) {
         ADD_FAILURE() << "cannot open " << file.Path();
         return {};
@@ -225,20 +226,29 @@ TEST(ReadRecordLine, ReadsAFileOfManyBlocks)
     EXPECT_EQ(ReadAllFromFile(bytes), expected);
 }
 
-TEST(TextInputOpen, GivesNothingForAFolder)
+// A folder opens but cannot be read: that counts as a failed open too.
+TEST(TextInputOpen, GivesTheReasonForAFolder)
 {
     std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                    ("record_line_test_dir_" + std::to_string(::getpid()));
     std::filesystem::create_directory(folder);
-    EXPECT_FALSE(TextInput::Open(folder.string().c_str()).has_value());
+    FileResult<TextInput> input = TextInput::Open(folder.string());
+    ASSERT_FALSE(input);
+    EXPECT_EQ(input.Error().operation, FileOperation::Open);
+    EXPECT_EQ(input.Error().path, folder.string());
+    EXPECT_EQ(input.Error().errorNumber, EISDIR);
     std::filesystem::remove(folder);
 }
 
-TEST(TextInputOpen, GivesNothingForAMissingFile)
+TEST(TextInputOpen, GivesTheReasonForAMissingFile)
 {
     std::filesystem::path missing = std::filesystem::temp_directory_path() /
                                     ("record_line_test_missing_" + std::to_string(::getpid()));
-    EXPECT_FALSE(TextInput::Open(missing.string().c_str()).has_value());
+    FileResult<TextInput> input = TextInput::Open(missing.string());
+    ASSERT_FALSE(input);
+    EXPECT_EQ(input.Error().operation, FileOperation::Open);
+    EXPECT_EQ(input.Error().path, missing.string());
+    EXPECT_EQ(input.Error().errorNumber, ENOENT);
 }
 
 struct KeywordCase {
