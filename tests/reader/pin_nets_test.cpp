@@ -6,9 +6,19 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+// A text and a number behind it. Built by appending: g++ 12's optimised build
+// warns falsely (-Wrestrict) on a literal added to a temporary string.
+std::string Joined(std::string_view text, std::uint64_t number)
+{
+    std::string joined(text);
+    joined += std::to_string(number);
+    return joined;
+}
 
 // Feeds components and pads to a PinNets as the component section does, one
 // line each, and tells each pad's conflict as text.
@@ -84,20 +94,20 @@ TEST(PinNets, PinOnTwoNetsAcrossTheComponentsOfOneReference)
     lines.Pad("3", "C");
     std::uint64_t second = lines.Component("U1");
     EXPECT_EQ(lines.Pad("1", "A"), "");
-    EXPECT_EQ(lines.Pad("1", "B"), "A in " + std::to_string(first));
+    EXPECT_EQ(lines.Pad("1", "B"), Joined("A in ", first));
     EXPECT_EQ(lines.Pad("2", "B"), ""); // the first had it without a net
     EXPECT_EQ(lines.Pad("3", "D"), ""); // R1's pin 3 is another pin
     std::uint64_t padOfFour = lines.Line() + 1;
     EXPECT_EQ(lines.Pad("4", "E"), "");
-    EXPECT_EQ(lines.Pad("4", "F"), "E at " + std::to_string(padOfFour));
+    EXPECT_EQ(lines.Pad("4", "F"), Joined("E at ", padOfFour));
     lines.Component("U1");
-    EXPECT_EQ(lines.Pad("1", "C"), "A in " + std::to_string(first));
-    EXPECT_EQ(lines.Pad("2", "C"), "B in " + std::to_string(second));
-    EXPECT_EQ(lines.Pad("3", "C"), "D in " + std::to_string(second));
+    EXPECT_EQ(lines.Pad("1", "C"), Joined("A in ", first));
+    EXPECT_EQ(lines.Pad("2", "C"), Joined("B in ", second));
+    EXPECT_EQ(lines.Pad("3", "C"), Joined("D in ", second));
     EXPECT_EQ(lines.Pad("4", "E"), "");
     EXPECT_EQ(lines.Pad("5", "G"), "");
     lines.Component("R1");
-    EXPECT_EQ(lines.Pad("3", "D"), "C in " + std::to_string(other));
+    EXPECT_EQ(lines.Pad("3", "D"), Joined("C in ", other));
     EXPECT_EQ(lines.Pad("5", "H"), "");
 }
 
@@ -109,7 +119,7 @@ TEST(PinNets, TheFirstComponentWithRecordsStandsForItsReference)
     std::uint64_t first = lines.Component("U1");
     lines.Pad("1", "A");
     lines.Component("U1");
-    EXPECT_EQ(lines.Pad("1", "B"), "A in " + std::to_string(first));
+    EXPECT_EQ(lines.Pad("1", "B"), Joined("A in ", first));
 }
 
 // One component of many pads of one pin, then many components reusing its
@@ -127,11 +137,11 @@ TEST(PinNets, ManyComponentsOfOneReference)
     for (int component = 0; component < kComponents; ++component) {
         componentLines.push_back(lines.Component("U1"));
         ASSERT_EQ(lines.Pad("P", "A"), "") << component;
-        std::string expected = component < 7 ? "" : "N in " + std::to_string(componentLines[component % 7]);
-        ASSERT_EQ(lines.Pad("Q" + std::to_string(component % 7), component < 7 ? "N" : "M"), expected) << component;
+        std::string expected = component < 7 ? "" : Joined("N in ", componentLines[component % 7]);
+        ASSERT_EQ(lines.Pad(Joined("Q", component % 7), component < 7 ? "N" : "M"), expected) << component;
     }
     lines.Component("U1");
-    EXPECT_EQ(lines.Pad("P", "B"), "A in " + std::to_string(first));
+    EXPECT_EQ(lines.Pad("P", "B"), Joined("A in ", first));
 }
 
 // No count of references or of pins switches the check off.
@@ -142,24 +152,24 @@ TEST(PinNets, FoundFarBeyondAnyFixedSize)
     Lines lines;
     std::vector<std::uint64_t> componentLines;
     for (int reference = 0; reference < kReferences; ++reference) {
-        componentLines.push_back(lines.Component("R" + std::to_string(reference)));
-        lines.Pad("1", "N" + std::to_string(reference));
+        componentLines.push_back(lines.Component(Joined("R", reference)));
+        lines.Pad("1", Joined("N", reference));
     }
     std::uint64_t wide = lines.Component("U1");
     for (int pin = 0; pin < kPins; ++pin)
-        ASSERT_EQ(lines.Pad(std::to_string(pin), "N" + std::to_string(pin)), "");
+        ASSERT_EQ(lines.Pad(std::to_string(pin), Joined("N", pin)), "");
     std::uint64_t lastPad = lines.Line();
-    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "X"), "N4999 at " + std::to_string(lastPad));
+    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "X"), Joined("N4999 at ", lastPad));
 
     lines.Component("R0");
-    EXPECT_EQ(lines.Pad("1", "X"), "N0 in " + std::to_string(componentLines.front()));
+    EXPECT_EQ(lines.Pad("1", "X"), Joined("N0 in ", componentLines.front()));
     lines.Component("R29999");
     EXPECT_EQ(lines.Pad("1", "N29999"), "");
-    EXPECT_EQ(lines.Pad("1", "X"), "N29999 in " + std::to_string(componentLines.back()));
+    EXPECT_EQ(lines.Pad("1", "X"), Joined("N29999 in ", componentLines.back()));
     lines.Component("U1");
     EXPECT_EQ(lines.Pad("4000", "N4000"), "");
-    EXPECT_EQ(lines.Pad("4001", "X"), "N4001 in " + std::to_string(wide));
-    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "Y"), "N4999 in " + std::to_string(wide));
+    EXPECT_EQ(lines.Pad("4001", "X"), Joined("N4001 in ", wide));
+    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "Y"), Joined("N4999 in ", wide));
 }
 
 } // namespace
