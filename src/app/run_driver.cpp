@@ -6,6 +6,8 @@
 #include "app/output_path.hpp"
 #include "app/run_report.hpp"
 #include "pads/pad_set.hpp"
+#include "platform/disk_file_system.hpp"
+#include "platform/memory_file_system.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "text/file_name_chars.hpp"
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -180,13 +181,13 @@ Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagno
     // The netlist stands whatever becomes of its picture.
     if (job.preview) {
         std::string previewPath = job.previewPath ? std::string(*job.previewPath) : PreviewPath(path);
-        FileResult<TextOutput> preview = files.CreateOutput(previewPath, FileSystem::Output::Preview);
+        FileResult<TextOutput> preview = files.CreateOutput(previewPath);
         if (!preview) {
             PrintFileFailure(console, diagnostics, preview.Error());
             return Outcome::Failed;
         }
         WriteSvgPreview(*preview, titleName, pads);
-        if (FileResult<void> finished = files.FinishOutput(*preview, FileSystem::Output::Preview); !finished) {
+        if (FileResult<void> finished = files.FinishOutput(*preview); !finished) {
             PrintFileFailure(console, diagnostics, finished.Error());
             return Outcome::Failed;
         }
@@ -339,7 +340,7 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
 
 int RunDriver(std::span<const char* const> args, Console& console, Console& errors)
 {
-    FileSystem disk;
+    DiskFileSystem disk;
     return RunDriver(args, console, errors, disk);
 }
 
@@ -402,7 +403,12 @@ int ConvertBytes(std::string_view input, std::string_view outputFileName, Consol
     assert(outputFileName.ends_with(kIpc));
     std::string inputPath(outputFileName.substr(0, outputFileName.size() - kIpc.size()));
     inputPath += ".pcb";
-    FileSystem memory(input, output);
+    output.reset();
+    MemoryFileSystem::Files finished;
+    MemoryFileSystem memory(input, finished);
     const char* args[] = {"circad2ipc", inputPath.c_str()};
-    return RunDriver(args, console, errors, memory);
+    int status = RunDriver(args, console, errors, memory);
+    if (auto netlist = finished.find(outputFileName); netlist != finished.end())
+        output = std::move(netlist->second);
+    return status;
 }

@@ -1,8 +1,8 @@
-// Where a run finds its input and puts its netlist and preview: files on disk, or bytes in memory.
+// Where a run finds its input and puts its outputs: the one way the run driver reaches its files.
 #pragma once
 
+#include "platform/file_error.hpp"
 #include "platform/file_identity.hpp"
-#include "platform/output_file.hpp"
 #include "platform/text_input.hpp"
 #include "platform/text_output.hpp"
 
@@ -10,46 +10,30 @@
 #include <string>
 #include <string_view>
 
-// The run driver's one way to its files, so the whole run can also be driven
-// in memory (tests, the fuzzer) through the same steps.
+// Files on disk in the program, bytes in memory for the tests and the fuzzer:
+// the whole run goes through the same steps either way. Standard input and
+// standard output are named "-" in errors. Outputs are written one after the
+// other: each is finished before the next one starts.
 class FileSystem {
 public:
-    // The run's outputs, written one after the other, each whole or not at all.
-    enum class Output { Netlist, Preview };
-
-    // Files on disk, by the exact bytes of their paths.
     FileSystem() = default;
-    // Memory: every path opens inputBytes; the netlist's bytes land in netlist
-    // once the output is finished, and it stays empty on every other path; the
-    // same for the preview, which is dropped when no place is given for it.
-    FileSystem(std::string_view inputBytes, std::optional<std::string>& netlist,
-               std::optional<std::string>* preview = nullptr);
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+    virtual ~FileSystem() = default;
 
     // Why not when the input cannot be opened or its first read fails.
-    FileResult<TextInput> OpenInput(const std::string& path);
-    // The same for standard input, "-" (in memory: inputBytes, as for any path).
-    FileResult<TextInput> OpenStandardInput();
-    // Starts the output; why not when no file can be written there. On disk
-    // the netlist replaces the file at path only when it is finished whole.
-    // An output is finished before the next one starts.
-    FileResult<TextOutput> CreateOutput(const std::string& path, Output which = Output::Netlist);
-    // Starts the netlist on standard output, "-", written as it comes.
-    FileResult<TextOutput> CreateStandardOutput();
-    // Writes out the rest and puts the file in place. Why not when any write,
-    // the flush to disk or the rename failed; the path is then as it was.
-    FileResult<void> FinishOutput(TextOutput& output, Output which = Output::Netlist);
-    // The file a path names, or standard input's for "-" (see IdentifyPath).
-    // Nothing in memory, where paths name no file.
-    std::optional<FileIdentity> Identify(std::string_view path) const;
-
-private:
-    struct Slot {
-        std::optional<std::string>* memory = nullptr; // in memory: where the finished bytes go
-        std::string written;
-        std::optional<OutputFile> file; // none while writing to standard output
-    };
-    Slot& SlotOf(Output which) { return slots_[static_cast<int>(which)]; }
-
-    std::optional<std::string_view> inputBytes_;
-    Slot slots_[2];
+    virtual FileResult<TextInput> OpenInput(const std::string& path) = 0;
+    virtual FileResult<TextInput> OpenStandardInput() = 0;
+    // Starts an output; why not when nothing can be written there. The output
+    // replaces what path names only once it is finished whole.
+    virtual FileResult<TextOutput> CreateOutput(const std::string& path) = 0;
+    // Starts an output on standard output, written as it comes.
+    virtual FileResult<TextOutput> CreateStandardOutput() = 0;
+    // Writes out the rest of the output started last and puts it in place. Why
+    // not when a write or putting it in place failed; its path then holds what
+    // it held before.
+    virtual FileResult<void> FinishOutput(TextOutput& output) = 0;
+    // The file a path names, or standard input's for "-" (see IdentifyPath);
+    // nothing where paths name no file.
+    virtual std::optional<FileIdentity> Identify(std::string_view path) const = 0;
 };

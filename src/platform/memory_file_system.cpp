@@ -1,0 +1,41 @@
+// Inputs read from and outputs written to memory.
+#include "platform/memory_file_system.hpp"
+
+#include <utility>
+
+FileResult<TextInput> MemoryFileSystem::OpenInput(const std::string&)
+{
+    return TextInput::FromBytes(input_);
+}
+
+FileResult<TextInput> MemoryFileSystem::OpenStandardInput()
+{
+    return TextInput::FromBytes(input_);
+}
+
+FileResult<TextOutput> MemoryFileSystem::CreateOutput(const std::string& path)
+{
+    path_ = path;
+    written_.clear();
+    return TextOutput::ToBytes(written_);
+}
+
+FileResult<TextOutput> MemoryFileSystem::CreateStandardOutput()
+{
+    return CreateOutput("-");
+}
+
+FileResult<void> MemoryFileSystem::FinishOutput(TextOutput& output)
+{
+    FileResult<void> written = output.Finish();
+    if (written)
+        finished_.insert_or_assign(std::move(path_), std::move(written_));
+    path_ = std::string();
+    written_ = std::string();
+    return written;
+}
+
+std::optional<FileIdentity> MemoryFileSystem::Identify(std::string_view) const
+{
+    return std::nullopt;
+}
