@@ -2,6 +2,7 @@
 #include "app/run_report.hpp"
 
 #include "diagnostics/diagnostic_text.hpp"
+#include "pads/record_field.hpp"
 #include "reader/byte_location.hpp"
 
 #include <cstring>
@@ -15,15 +16,11 @@ struct FieldName {
     std::string_view columns;
 };
 
-// By RecordField.
-constexpr FieldName kFieldNames[kRecordFields] = {
-    {"net name", "its 14 columns"},
-    {"reference", "its 6 columns"},
-    {"pin name", "its 4 columns"},
-    {"hole diameter", "its 4 digits (10 mm or more)"},
-    {"coordinate", "its sign and 6 digits (1 m or more from the origin)"},
-    {"pad size", "its 4 digits (10 mm or more)"},
-    {"rotation", "its 3 places"},
+// By RecordField, from the list that makes it.
+constexpr FieldName kFieldNames[] = {
+#define CIRCAD2IPC_RECORD_FIELD_NAME(field, width, name, columns) {name, columns},
+    CIRCAD2IPC_RECORD_FIELDS(CIRCAD2IPC_RECORD_FIELD_NAME)
+#undef CIRCAD2IPC_RECORD_FIELD_NAME
 };
 
 std::uint64_t Count(const PadSet& pads)

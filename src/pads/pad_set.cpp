@@ -15,7 +15,8 @@
 namespace {
 
 // Packed record: layer, kind, the lengths of reference, pin and net, the
-// numbers, then the bytes of the three texts without zero bytes. The numbers
+// fields wider than their columns, the numbers, then the bytes of the three
+// texts without zero bytes. The numbers
 // are the rounded ones, in one of two forms: most pads fit the short one, two
 // 32-bit centres and four 16-bit sizes, hole and rotation, with a bit each for
 // a zero that keeps its minus sign; any other pad keeps six doubles.
@@ -25,7 +26,8 @@ constexpr std::size_t kNegativeZeros = 2;
 constexpr std::size_t kReferenceLength = 3;
 constexpr std::size_t kPinLength = 4;
 constexpr std::size_t kNetLength = 5;
-constexpr std::size_t kHeaderBytes = 6; // the numbers follow
+constexpr std::size_t kWideFields = 6;
+constexpr std::size_t kHeaderBytes = 7; // the numbers follow
 constexpr std::size_t kShortNumbersBytes = 2 * 4 + 4 * 2;
 constexpr std::size_t kWideNumbersBytes = 6 * 8;
 constexpr unsigned char kWideNumbers = 0x80;
@@ -259,6 +261,7 @@ void PadSet::Insert(const PadRecord& record)
     packed[kReferenceLength] = static_cast<unsigned char>(pad.reference.size());
     packed[kPinLength] = static_cast<unsigned char>(pad.pin.size());
     packed[kNetLength] = static_cast<unsigned char>(pad.net.size());
+    packed[kWideFields] = pad.wideFields;
     unsigned char* at = packed + kHeaderBytes;
     unsigned negativeZeros = 0;
     if (wide) {
@@ -316,6 +319,7 @@ void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)
 {
     pad.layer = static_cast<std::int8_t>(packed[kLayer]);
     pad.kind = static_cast<PadKind>(packed[kForm] & ~kWideNumbers);
+    pad.wideFields = packed[kWideFields];
     double* const numbers[] = {&pad.centerX, &pad.centerY, &pad.sizeX, &pad.sizeY, &pad.holeDiameter, &pad.rotation};
     const unsigned char* at = packed + kHeaderBytes;
     if (packed[kForm] & kWideNumbers) {

@@ -34,7 +34,7 @@ public:
     PadSet(const PadSet&) = delete;
     PadSet& operator=(const PadSet&) = delete;
 
-    // Keeps the numbers rounded, as RoundPad gives them.
+    // Keeps the numbers rounded and the fields wider than their columns, as RoundPad gives them.
     void Insert(const PadRecord& record);
     std::size_t Size() const { return count_; }
 

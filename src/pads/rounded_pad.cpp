@@ -1,13 +1,29 @@
 // Rounding a pad's numbers to the netlist's whole units.
 #include "pads/rounded_pad.hpp"
 
+#include <cassert>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 double RoundedThousandths(double millimetres)
 {
     return RoundHalfAwayFromZero(millimetres * 1000.0);
+}
+
+// Whether the whole number, written in its field's places with a sign when it
+// is negative or alwaysSigned, takes more: its digits go beyond the places
+// the sign leaves, or, for inf and nan, its three letters do.
+bool WiderThan(double whole, RecordField field, bool alwaysSigned = false)
+{
+    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    std::size_t digits = WidthOf(field) - (alwaysSigned || std::signbit(whole) ? 1 : 0);
+    if (!std::isfinite(whole))
+        return digits < 3;
+    assert(digits < std::size(kPowersOfTen));
+    return std::fabs(whole) >= kPowersOfTen[digits];
 }
 
 // A text field holds its zero byte; one that lacks it is taken up to its last byte.
@@ -33,5 +49,21 @@ RoundedPad RoundPad(const PadRecord& pad)
     rounded.reference = TextOf(pad.reference);
     rounded.pin = TextOf(pad.pin);
     rounded.net = TextOf(pad.net);
+    rounded.wideFields = WideFieldsOf(rounded);
     return rounded;
+}
+
+std::uint8_t WideFieldsOf(const RoundedPad& pad)
+{
+    unsigned fields = 0;
+    auto note = [&](RecordField field, bool wide) { fields |= wide ? BitOf(field) : 0u; };
+    note(RecordField::Net, pad.net.size() > WidthOf(RecordField::Net));
+    note(RecordField::Reference, pad.reference.size() > WidthOf(RecordField::Reference));
+    note(RecordField::Pin, pad.pin.size() > WidthOf(RecordField::Pin));
+    note(RecordField::Hole, pad.kind == PadKind::Through && WiderThan(pad.holeDiameter, RecordField::Hole));
+    note(RecordField::Coordinate, WiderThan(pad.centerX, RecordField::Coordinate, true) ||
+                                      WiderThan(pad.centerY, RecordField::Coordinate, true));
+    note(RecordField::Size, WiderThan(pad.sizeX, RecordField::Size) || WiderThan(pad.sizeY, RecordField::Size));
+    note(RecordField::Rotation, WiderThan(pad.rotation, RecordField::Rotation));
+    return static_cast<std::uint8_t>(fields);
 }

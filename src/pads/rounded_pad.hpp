@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pads/pad_record.hpp"
+#include "pads/record_field.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +28,8 @@ inline double RoundHalfAwayFromZero(double value)
 // the rotation in whole degrees, each rounded half away from zero from the
 // value read: rounding again changes nothing, and a sign or a zero's sign is
 // the one the netlist writes. The texts are views without their zero bytes,
-// valid as long as what they view.
+// valid as long as what they view. wideFields holds a bit (BitOf) for each
+// field the test record writes wider than its columns.
 struct RoundedPad {
     std::int8_t layer = kNoCopperLayer;
     PadKind kind = PadKind::None;
@@ -40,7 +42,13 @@ struct RoundedPad {
     std::string_view reference;
     std::string_view pin;
     std::string_view net;
+    std::uint8_t wideFields = 0;
 };
 
 // The texts view pad's fields.
 RoundedPad RoundPad(const PadRecord& pad);
+
+// The fields of the rounded pad's test record wider than their columns: a text
+// longer than its field, a number whose digits and sign do not fit its width
+// (inf and nan take three letters), a hole only on a through-hole pad.
+std::uint8_t WideFieldsOf(const RoundedPad& pad);

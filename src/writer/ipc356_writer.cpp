@@ -5,6 +5,7 @@
 #include "writer/test_records.hpp"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <memory>
 
@@ -19,68 +20,32 @@ public:
         std::memcpy(out_ + length_, text.data(), text.size());
         length_ += text.size();
     }
-    // Left-aligned and blank-filled to width; a longer text is written whole.
-    void Text(std::string_view text, std::size_t width, RecordField field)
+    // Left-aligned and blank-filled to its field's width; a longer text is written whole.
+    void Text(std::string_view text, RecordField field)
     {
         std::size_t textLength = text.size();
         Literal(text);
-        if (textLength > width) {
-            wide_ |= 1u << static_cast<unsigned>(field);
-            beyondColumns_ += textLength - width;
-        }
-        for (; textLength < width; ++textLength)
+        for (; textLength < WidthOf(field); ++textLength)
             out_[length_++] = ' ';
     }
-    void Number(double value, int width, bool alwaysSigned = false)
+    void Number(double value, RecordField field, bool alwaysSigned = false)
     {
-        length_ += FormatWholeNumber(out_ + length_, value, width, alwaysSigned);
+        length_ += FormatWholeNumber(out_ + length_, value, static_cast<int>(WidthOf(field)), alwaysSigned);
     }
     std::size_t Length() const { return length_; }
-    // The text fields wider than their columns, and the bytes they take beyond them.
-    unsigned WideTexts() const { return wide_; }
-    std::size_t BeyondColumns() const { return beyondColumns_; }
 
 private:
     char* out_;
     std::size_t length_ = 0;
-    unsigned wide_ = 0;
-    std::size_t beyondColumns_ = 0;
 };
 
 // A record whose every field keeps to its columns, line feed included.
 constexpr std::size_t kRecordLength = 75;
 
-unsigned Bit(RecordField field)
-{
-    return 1u << static_cast<unsigned>(field);
-}
-
-// Columns of the texts, which kMaxTestRecord counts at the longest texts instead.
-constexpr std::size_t kNetColumn = 14;
-constexpr std::size_t kReferenceColumn = 6;
-constexpr std::size_t kPinColumn = 4;
-static_assert(kNetColumn < sizeof(PadRecord::net) && kReferenceColumn < sizeof(PadRecord::reference) &&
-              kPinColumn < sizeof(PadRecord::pin));
-
-// The number fields of a record that came out longer than kRecordLength, found
-// by formatting each again: only for the few records that need it.
-unsigned WideNumbers(const RoundedPad& pad)
-{
-    char scratch[kMaxNumberField];
-    auto wide = [&](double value, int width, bool alwaysSigned) {
-        return FormatWholeNumber(scratch, value, width, alwaysSigned) > static_cast<std::size_t>(width);
-    };
-    unsigned fields = 0;
-    if (pad.kind == PadKind::Through && wide(pad.holeDiameter, 4, false))
-        fields |= Bit(RecordField::Hole);
-    if (wide(pad.centerX, 7, true) || wide(pad.centerY, 7, true))
-        fields |= Bit(RecordField::Coordinate);
-    if (wide(pad.sizeX, 4, false) || wide(pad.sizeY, 4, false))
-        fields |= Bit(RecordField::Size);
-    if (wide(pad.rotation, 3, false))
-        fields |= Bit(RecordField::Rotation);
-    return fields;
-}
+// The texts' fields, which kMaxTestRecord counts at the longest texts instead.
+static_assert(WidthOf(RecordField::Net) < sizeof(PadRecord::net) &&
+              WidthOf(RecordField::Reference) < sizeof(PadRecord::reference) &&
+              WidthOf(RecordField::Pin) < sizeof(PadRecord::pin));
 
 } // namespace
 
@@ -110,27 +75,21 @@ void AddWideFields(WideFieldReport& total, const WideFieldReport& later)
 
 std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
 {
-    unsigned wideFields = 0;
-    return FormatTestRecord(pad, out, wideFields);
-}
-
-std::size_t FormatTestRecord(const RoundedPad& pad, char* out, unsigned& wideFields)
-{
     RecordBuilder record(out);
     bool through = pad.kind == PadKind::Through;
 
     // Operation code, net, reference and pin
     record.Literal(through ? "317" : "327");
-    record.Text(pad.net, kNetColumn, RecordField::Net);
+    record.Text(pad.net, RecordField::Net);
     record.Literal("   ");
-    record.Text(pad.reference, kReferenceColumn, RecordField::Reference);
+    record.Text(pad.reference, RecordField::Reference);
     record.Literal("-");
-    record.Text(pad.pin, kPinColumn, RecordField::Pin);
+    record.Text(pad.pin, RecordField::Pin);
 
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (through) {
         record.Literal(" D");
-        record.Number(pad.holeDiameter, 4);
+        record.Number(pad.holeDiameter, RecordField::Hole);
         record.Literal("PA00");
     } else {
         char access[] = "      PA00"; // no longer than " D", a number and "PA00"
@@ -141,19 +100,18 @@ std::size_t FormatTestRecord(const RoundedPad& pad, char* out, unsigned& wideFie
 
     // Centre, size and rotation
     record.Literal("X");
-    record.Number(pad.centerX, 7, true);
+    record.Number(pad.centerX, RecordField::Coordinate, true);
     record.Literal("Y");
-    record.Number(pad.centerY, 7, true);
+    record.Number(pad.centerY, RecordField::Coordinate, true);
     record.Literal("X");
-    record.Number(pad.sizeX, 4);
+    record.Number(pad.sizeX, RecordField::Size);
     record.Literal("Y");
-    record.Number(pad.sizeY, 4);
+    record.Number(pad.sizeY, RecordField::Size);
     record.Literal("R");
-    record.Number(pad.rotation, 3);
+    record.Number(pad.rotation, RecordField::Rotation);
     record.Literal(" S0\n");
-    wideFields = record.WideTexts();
-    if (record.Length() != kRecordLength + record.BeyondColumns())
-        wideFields |= WideNumbers(pad);
+    // Every field keeps to its columns but those wideFields names.
+    assert((record.Length() == kRecordLength) == (pad.wideFields == 0));
     return record.Length();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pads/pad_set.hpp"
+#include "pads/record_field.hpp"
 #include "platform/text_output.hpp"
 #include "writer/number_field.hpp"
 
@@ -21,10 +22,6 @@ inline constexpr std::size_t kMaxTestRecord =
     + 5 * (1 + kMaxNumberField)                 // "X", "Y", "X", "Y", "R" and their numbers
     + 4;                                        // " S0" and the line feed
 
-// The fields of a test record that can be wider than their columns, as bits.
-enum class RecordField : unsigned { Net, Reference, Pin, Hole, Coordinate, Size, Rotation };
-inline constexpr std::size_t kRecordFields = 7;
-
 // How many records had each field wider than its columns, and the first of them.
 struct WideFieldReport {
     std::uint64_t records[kRecordFields] = {};
@@ -38,9 +35,8 @@ void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view
 void AddWideFields(WideFieldReport& total, const WideFieldReport& later);
 
 // Formats one test record with its line feed into out (kMaxTestRecord bytes);
-// returns its length. wideFields gets a bit (1 << RecordField) for each field
-// written wider than its columns.
-std::size_t FormatTestRecord(const RoundedPad& pad, char* out, unsigned& wideFields);
+// returns its length. The fields pad.wideFields names are the ones written
+// wider than their columns.
 std::size_t FormatTestRecord(const RoundedPad& pad, char* out);
 
 // fileName is the output file name; each character up to U+00FF is written as

@@ -1,8 +1,6 @@
 // The SVG preview: a pass for the extent and the counts, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
-#include "writer/ipc356_writer.hpp"
-#include "writer/number_field.hpp"
 #include "writer/xml_text.hpp"
 
 #include <algorithm>
@@ -367,7 +365,6 @@ void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const Pad
     static_assert(kMaxElement >= kMaxXmlBytesPerChar * kNamePiece + 2048);
     WriteHead(output, layout, buffer);
 
-    char record[kMaxTestRecord];
     char colour[8] = {};
     std::string_view previousNet;
     bool first = true;
@@ -382,9 +379,7 @@ void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const Pad
                 name << "c" << NetColourIndex(pad.net);
             colour[name.View().size()] = '\0';
         }
-        unsigned wideFields = 0;
-        FormatTestRecord(pad, record, wideFields);
-        const bool wide = wideFields != 0;
+        const bool wide = pad.wideFields != 0;
 
         Text text(buffer);
         Shape shape;

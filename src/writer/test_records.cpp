@@ -23,10 +23,9 @@ constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
 // Formats one record to out and counts its wide fields; returns its length.
 std::size_t FormatCounted(const RoundedPad& pad, char* out, WideFieldReport& wide)
 {
-    unsigned wideFields = 0;
-    std::size_t length = FormatTestRecord(pad, out, wideFields);
-    if (wideFields != 0)
-        NoteWideFields(wide, wideFields, {out, length - 1});
+    std::size_t length = FormatTestRecord(pad, out);
+    if (pad.wideFields != 0)
+        NoteWideFields(wide, pad.wideFields, {out, length - 1});
     return length;
 }
 

@@ -248,6 +248,7 @@ TEST(PadSet, VisitsExactCopiesOfEveryField)
         EXPECT_EQ(pad.reference, expected.reference) << i;
         EXPECT_EQ(pad.pin, expected.pin) << i;
         EXPECT_EQ(pad.net, expected.net) << i;
+        EXPECT_EQ(pad.wideFields, expected.wideFields) << i;
         ++visited;
     });
     EXPECT_EQ(visited, count);

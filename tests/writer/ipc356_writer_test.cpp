@@ -2,6 +2,7 @@
 #include "writer/ipc356_writer.hpp"
 
 #include "support/pad_fields.hpp"
+#include "writer/number_field.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,33 +87,64 @@ TEST(TestRecord, LongestTextsAndNumbersAreWrittenWhole)
 }
 
 // Each field wider than its columns is named, numbers at the edge of their
-// widths included; a record within its columns names none.
+// widths included; a record within its columns names none and is 75 bytes long.
 TEST(TestRecord, NamesTheFieldsWiderThanTheirColumns)
 {
-    auto bit = [](RecordField field) { return 1u << static_cast<unsigned>(field); };
     struct Case {
         const char* what;
         PadFields pad;
         unsigned wide;
     } const cases[] = {
         {"all within", {PadKind::Through, 0, "FOURTEEN_CHARS", "SIXSIX", "FOUR", 999.9994, -999.9994, 9.9994, 9.9994, 9.9994, -99}, 0},
-        {"net", {PadKind::Surface, 1, "FIFTEEN_CHARS_X", "R1", "1", 0, 0, 1, 1, 0, 0}, bit(RecordField::Net)},
-        {"reference", {PadKind::Surface, 1, "N", "SEVEN_7", "1", 0, 0, 1, 1, 0, 0}, bit(RecordField::Reference)},
-        {"pin", {PadKind::Surface, 1, "N", "R1", ".#001", 0, 0, 1, 1, 0, 0}, bit(RecordField::Pin)},
-        {"hole", {PadKind::Through, 0, "N", "R1", "1", 0, 0, 1, 1, 9.9995, 0}, bit(RecordField::Hole)},
+        {"net", {PadKind::Surface, 1, "FIFTEEN_CHARS_X", "R1", "1", 0, 0, 1, 1, 0, 0}, BitOf(RecordField::Net)},
+        {"reference", {PadKind::Surface, 1, "N", "SEVEN_7", "1", 0, 0, 1, 1, 0, 0}, BitOf(RecordField::Reference)},
+        {"pin", {PadKind::Surface, 1, "N", "R1", ".#001", 0, 0, 1, 1, 0, 0}, BitOf(RecordField::Pin)},
+        {"hole", {PadKind::Through, 0, "N", "R1", "1", 0, 0, 1, 1, 9.9995, 0}, BitOf(RecordField::Hole)},
         {"a surface pad's hole is not written", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 1, 99, 0}, 0},
-        {"coordinate", {PadKind::Surface, 0, "N", "R1", "1", 0, -999.9995, 1, 1, 0, 0}, bit(RecordField::Coordinate)},
-        {"size", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 10, 0, 0}, bit(RecordField::Size)},
-        {"rotation", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 1, 0, -100}, bit(RecordField::Rotation)},
+        {"coordinate", {PadKind::Surface, 0, "N", "R1", "1", 0, -999.9995, 1, 1, 0, 0}, BitOf(RecordField::Coordinate)},
+        {"size", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 10, 0, 0}, BitOf(RecordField::Size)},
+        {"rotation", {PadKind::Surface, 0, "N", "R1", "1", 0, 0, 1, 1, 0, -100}, BitOf(RecordField::Rotation)},
         {"several", {PadKind::Surface, 0, "FIFTEEN_CHARS_X", "R1", ".#001", 0, 0, 1, 1, 0, -100},
-         bit(RecordField::Net) | bit(RecordField::Pin) | bit(RecordField::Rotation)},
+         BitOf(RecordField::Net) | BitOf(RecordField::Pin) | BitOf(RecordField::Rotation)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        char record[kMaxTestRecord];
-        unsigned wide = ~0u;
-        FormatTestRecord(RoundPad(MakePad(c.pad)), record, wide);
-        EXPECT_EQ(wide, c.wide);
+        const PadRecord record = MakePad(c.pad);
+        const RoundedPad pad = RoundPad(record);
+        EXPECT_EQ(static_cast<unsigned>(pad.wideFields), c.wide);
+        char line[kMaxTestRecord];
+        EXPECT_EQ(FormatTestRecord(pad, line) == 75, c.wide == 0);
+    }
+}
+
+// A number field is wide exactly when the writer's digits and sign take more
+// than its width, at every edge: powers of ten, signs, a negative zero, inf and nan.
+TEST(TestRecord, WideNumbersAreThoseWrittenWiderThanTheirWidth)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0, -0.0, 99, 100, -99, -100, 999, 1000, -999, -1000, 9999, 10000, -9999, -10000,
+                             999999, 1000000, -999999, -1000000, 1e18, -1e300, inf, -inf, nan, -nan};
+    struct Field {
+        RecordField field;
+        double RoundedPad::*number;
+        bool alwaysSigned;
+    } const fields[] = {
+        {RecordField::Hole, &RoundedPad::holeDiameter, false},  {RecordField::Coordinate, &RoundedPad::centerX, true},
+        {RecordField::Coordinate, &RoundedPad::centerY, true},  {RecordField::Size, &RoundedPad::sizeX, false},
+        {RecordField::Size, &RoundedPad::sizeY, false},         {RecordField::Rotation, &RoundedPad::rotation, false},
+    };
+    for (const Field& f : fields) {
+        for (double value : values) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(f.field)) + " " + std::to_string(value));
+            RoundedPad pad;
+            pad.kind = PadKind::Through;
+            pad.*f.number = value;
+            char digits[kMaxNumberField];
+            auto width = static_cast<int>(WidthOf(f.field));
+            bool written = FormatWholeNumber(digits, value, width, f.alwaysSigned) > static_cast<std::size_t>(width);
+            EXPECT_EQ(static_cast<unsigned>(WideFieldsOf(pad)), written ? BitOf(f.field) : 0u);
+        }
     }
 }
 
@@ -183,11 +215,10 @@ TEST(WriteIpc356, LargeSetMatchesAVisitRecordByRecord)
     auto expectedWide = std::make_unique<WideFieldReport>();
     char record[kMaxTestRecord];
     pads.VisitInOrder([&](const RoundedPad& pad) {
-        unsigned wideFields = 0;
-        std::size_t length = FormatTestRecord(pad, record, wideFields);
+        std::size_t length = FormatTestRecord(pad, record);
         expected.append(record, length - 1).append("\r\n");
-        if (wideFields != 0)
-            NoteWideFields(*expectedWide, wideFields, {record, length - 1});
+        if (pad.wideFields != 0)
+            NoteWideFields(*expectedWide, pad.wideFields, {record, length - 1});
     });
     expected += "999\r\n";
 
