@@ -2,8 +2,7 @@
 #include "app/run_driver.hpp"
 
 #include "app/command_line.hpp"
-#include "app/file_collisions.hpp"
-#include "app/output_path.hpp"
+#include "app/run_plan.hpp"
 #include "app/run_report.hpp"
 #include "pads/pad_set.hpp"
 #include "platform/disk_file_system.hpp"
@@ -11,13 +10,10 @@
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "text/file_name_chars.hpp"
-#include "writer/ipc356_writer.hpp"
-#include "writer/svg_preview.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <charconv>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -44,19 +40,8 @@ void PrintQuoted(Console& console, std::string_view before, std::string_view pat
     console.Print("\"\n");
 }
 
-// A file that could not be opened, created or written, with the warnings not
-// shown before it.
-void PrintFileFailure(Console& console, Diagnostics& diagnostics, const FileError& error)
-{
-    diagnostics.NoteUnshown();
-    ReportFileError(diagnostics.Errors(), error);
-    console.Print("Cannot ");
-    console.Print(VerbOf(error.operation));
-    PrintQuoted(console, " ", error.path);
-}
-
 // The message of every way reading a board can fail short of a malformed parameter.
-void PrintBoardFailure(Console& console, const BoardReading& reading, std::string_view inputPath)
+void PrintBoardFailure(Console& console, const BoardReading& reading)
 {
     switch (reading.failure) {
     case BoardFailure::None:
@@ -79,130 +64,135 @@ void PrintBoardFailure(Console& console, const BoardReading& reading, std::strin
         console.Print("Expecting Default Units definition\n");
         break;
     case BoardFailure::Unreadable:
-        PrintQuoted(console, "Cannot read ", inputPath);
+        PrintQuoted(console, "Cannot read ", reading.readError->path);
         break;
     }
 }
 
-// How one file is converted and what is told about it.
-struct Conversion {
-    std::string_view input;                 // the path as given
-    bool fromStandardInput = false;         // "-" in the conventional form
-    std::optional<std::string_view> output; // -o; "-" is standard output
-    bool checkOnly = false;
-    bool preview = false;                        // an SVG picture of the netlist too
-    std::optional<std::string_view> previewPath; // where; beside the netlist when not given
-    bool guardInput = false; // refuse a netlist path that names the input file itself
-};
-
 enum class Outcome { Converted, Failed, MalformedParameter, OutOfMemory };
 
-// From the path on the command line to the netlist. The outcome's one line
-// goes to console; every diagnostic goes to errors, before that line.
-Outcome ConvertFile(const Conversion& job, Console& console, Diagnostics& diagnostics, FileSystem& files)
-{
-    std::string path;
-    path.reserve(job.input.size() + 4); // the output path needs at most four bytes more
-    path = job.input;
+// What one conversion works with, and where it tells what became of it: the
+// outcome's one line goes to console, every diagnostic to diagnostics, before
+// that line.
+struct ConversionRun {
+    PlannedConversion& plan;
+    Console& console;
+    Diagnostics& diagnostics;
+    FileSystem& files;
+};
 
+// A file that could not be opened, created or written ends its conversion
+// here, whichever step it failed in: the warnings not shown so far, the
+// reason, the outcome.
+Outcome FileFailure(ConversionRun& run, const FileError& error)
+{
+    run.diagnostics.NoteUnshown();
+    ReportFileError(run.diagnostics.Errors(), error);
+    run.console.Print("Cannot ");
+    run.console.Print(VerbOf(error.operation));
+    PrintQuoted(run.console, " ", error.path);
+    return Outcome::Failed;
+}
+
+// The input read to its end into pads, or the outcome of a board that could
+// not be, told.
+std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pads, BoardReading& reading)
+{
+    // The line buffer is too large for a stack frame worth keeping small.
+    auto reader = std::make_unique<InputReader>(input);
+    reader->diagnostics = &run.diagnostics;
+    try {
+        reading = ReadBoard(*reader, pads);
+    } catch (const ParseError& error) {
+        ReportParseError(run.diagnostics, *reader, error);
+        run.diagnostics.NoteUnshown();
+        run.console.Print("Error: ");
+        run.console.Print(error.what());
+        run.console.Print("\n");
+        return Outcome::MalformedParameter;
+    }
+    if (reading.failure != BoardFailure::None) {
+        ReportBoardFailure(run.diagnostics, *reader, reading);
+        run.diagnostics.NoteUnshown();
+        PrintBoardFailure(run.console, reading);
+        return Outcome::Failed;
+    }
+    return std::nullopt;
+}
+
+FileResult<TextOutput> CreateOutput(ConversionRun& run, const PlannedOutput& output)
+{
+    switch (output.target) {
+    case OutputTarget::File:
+        break;
+    case OutputTarget::StandardOutput:
+        return run.files.CreateStandardOutput();
+    case OutputTarget::Nowhere:
+        return TextOutput::ToNowhere();
+    }
+    return run.files.CreateOutput(output.path);
+}
+
+// One output written whole and put in place, or why not. Its block goes
+// before the next output takes its own.
+std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, const BoardToWrite& board)
+{
+    FileResult<TextOutput> written = CreateOutput(run, output);
+    if (!written)
+        return written.Error();
+    output.writer->Write(*written, board);
+    if (output.target != OutputTarget::Nowhere) {
+        if (FileResult<void> finished = run.files.FinishOutput(*written); !finished)
+            return finished.Error();
+    }
+    output.writer->ReportWritten(run.diagnostics);
+    return std::nullopt;
+}
+
+// The steps of one conversion in turn: open the input, read the board, write
+// each output. The first that fails ends it. An output that stands stays
+// whatever becomes of the ones after it.
+Outcome Convert(ConversionRun& run)
+{
+    PlannedConversion& plan = run.plan;
     PadSet pads;
     BoardReading reading;
     {
-        FileResult<TextInput> input =
-            job.fromStandardInput ? files.OpenStandardInput() : files.OpenInput(path);
-        if (!input) {
-            PrintFileFailure(console, diagnostics, input.Error());
-            return Outcome::Failed;
+        FileResult<TextInput> input = plan.fromStandardInput ? run.files.OpenStandardInput()
+                                                             : run.files.OpenInput(std::string(plan.input));
+        if (!input)
+            return FileFailure(run, input.Error());
+        if (plan.guardInput) {
+            if (std::optional<FileError> replaced = InputReplacedBy(plan, run.files))
+                return FileFailure(run, *replaced);
         }
-        if (job.guardInput) {
-            // Only a link or a second name of the input can make the two one file.
-            std::string netlist = path;
-            DeriveOutputPath(netlist);
-            FileCollisions collisions(files);
-            collisions.AddInput(job.input);
-            if (collisions.InputAt(netlist)) {
-                PrintFileFailure(
-                    console, diagnostics,
-                    {FileOperation::Create, netlist, FileError::Kind::IsTheInput, 0, std::string(job.input), {}});
-                return Outcome::Failed;
-            }
-        }
-        // The line buffer is too large for a stack frame worth keeping small.
-        auto reader = std::make_unique<InputReader>(*input);
-        reader->diagnostics = &diagnostics;
-        try {
-            reading = ReadBoard(*reader, pads);
-        } catch (const ParseError& error) {
-            ReportParseError(diagnostics, *reader, error);
-            diagnostics.NoteUnshown();
-            console.Print("Error: ");
-            console.Print(error.what());
-            console.Print("\n");
-            return Outcome::MalformedParameter;
-        }
-        if (reading.failure != BoardFailure::None) {
-            ReportBoardFailure(diagnostics, *reader, reading);
-            diagnostics.NoteUnshown();
-            PrintBoardFailure(console, reading, job.input);
-            return Outcome::Failed;
-        }
-    } // the input and its reader go before the outputs take their memory
+        if (std::optional<Outcome> failed = ReadInto(run, *input, pads, reading))
+            return *failed;
+    } // the input's block goes before the outputs take theirs
     if (pads.Size() == 0)
-        ReportNoRecord(diagnostics, reading.counts);
+        ReportNoRecord(run.diagnostics, reading.counts);
 
-    DeriveOutputPath(path);
-    const bool toStandardOutput = job.output == "-";
-    if (job.output && !toStandardOutput)
-        path = *job.output;
-    // Written to standard output, the netlist carries the name it would have had.
-    std::string_view fileName = OutputFileName(path);
-    std::u32string titleName = DecodeFileNameChars(fileName);
+    std::u32string fileName = DecodeFileNameChars(plan.fileName);
     pads.Sort();
-    auto wideFields = std::make_unique<WideFieldReport>();
-    std::optional<FileResult<TextOutput>> output;
-    if (job.checkOnly)
-        output.emplace(TextOutput::ToNowhere());
-    else
-        output.emplace(toStandardOutput ? files.CreateStandardOutput() : files.CreateOutput(path));
-    if (!*output) {
-        PrintFileFailure(console, diagnostics, output->Error());
-        return Outcome::Failed;
+    const BoardToWrite board{pads, fileName};
+    for (PlannedOutput& output : plan.outputs) {
+        if (std::optional<FileError> failed = WriteOutput(run, output, board))
+            return FileFailure(run, *failed);
     }
-    WriteIpc356(**output, titleName, pads, *wideFields);
-    if (!job.checkOnly) {
-        if (FileResult<void> finished = files.FinishOutput(**output); !finished) {
-            PrintFileFailure(console, diagnostics, finished.Error());
-            return Outcome::Failed;
-        }
-    }
-    ReportWideFields(diagnostics, *wideFields);
-    output.reset(); // its block goes before the preview takes its own
-
-    // The netlist stands whatever becomes of its picture.
-    if (job.preview) {
-        std::string previewPath = job.previewPath ? std::string(*job.previewPath) : PreviewPath(path);
-        FileResult<TextOutput> preview = files.CreateOutput(previewPath);
-        if (!preview) {
-            PrintFileFailure(console, diagnostics, preview.Error());
-            return Outcome::Failed;
-        }
-        WriteSvgPreview(*preview, titleName, pads);
-        if (FileResult<void> finished = files.FinishOutput(*preview); !finished) {
-            PrintFileFailure(console, diagnostics, finished.Error());
-            return Outcome::Failed;
-        }
-    }
-    diagnostics.NoteUnshown();
-    ReportSummary(diagnostics, reading.counts, pads);
-    console.Print(fileName);
-    console.Print(" created successfully\n");
+    run.diagnostics.NoteUnshown();
+    ReportSummary(run.diagnostics, reading.counts, pads);
+    run.console.Print(plan.fileName);
+    run.console.Print(" created successfully\n");
     return Outcome::Converted;
 }
 
-Outcome ConvertFileWithin(const Conversion& job, Console& console, Diagnostics& diagnostics, FileSystem& files)
+// Converts the planned file; memory running out on the way is an outcome too.
+Outcome ConvertOrRunOutOfMemory(PlannedConversion& plan, Console& console, Diagnostics& diagnostics,
+                                FileSystem& files)
 {
+    ConversionRun run{plan, console, diagnostics, files};
     try {
-        return ConvertFile(job, console, diagnostics, files);
+        return Convert(run);
     } catch (const std::bad_alloc&) {
         console.Print("Not enough memory\n");
         return Outcome::OutOfMemory;
@@ -235,40 +225,8 @@ int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSy
         return kExitRunEnded;
     }
     Diagnostics diagnostics(errors, line.inputs[0]);
-    Conversion job;
-    job.input = line.inputs[0];
-    job.guardInput = true;
-    return StatusOf(ConvertFileWithin(job, console, diagnostics, files));
-}
-
-// The files one conversion writes.
-struct Outputs {
-    std::optional<std::string> netlist; // none on standard output or with --check
-    std::optional<std::string> preview;
-};
-
-// Why a file's outputs may not be written: one would replace an input of the
-// call, the other output or an earlier file's. Empty when they may.
-std::string RefusalOf(const Outputs& outputs, const FileCollisions& collisions)
-{
-    const std::pair<std::string_view, const std::optional<std::string>*> named[] = {
-        {"the netlist", &outputs.netlist}, {"the preview", &outputs.preview}};
-    for (auto [what, path] : named) {
-        if (!*path)
-            continue;
-        if (std::optional<std::string_view> input = collisions.InputAt(**path))
-            return std::string(what) + " \"" + **path + "\" would replace the input \"" + std::string(*input) + "\"";
-    }
-    if (outputs.netlist && outputs.preview && collisions.Same(*outputs.netlist, *outputs.preview))
-        return "the preview would replace the netlist \"" +
-               std::filesystem::path(*outputs.netlist).lexically_normal().string() + "\"";
-    for (auto [what, path] : named) {
-        if (!*path)
-            continue;
-        if (std::optional<std::string_view> earlier = collisions.OutputAt(**path))
-            return "an earlier file of this call writes \"" + std::string(*earlier) + "\"";
-    }
-    return {};
+    std::vector<PlannedConversion> plan = PlanConversions(line, files);
+    return StatusOf(ConvertOrRunOutOfMemory(plan.front(), console, diagnostics, files));
 }
 
 // Options and files: each file on its own, quiet on success, every failure on
@@ -277,46 +235,12 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
 {
     int status = kExitSuccess;
     auto fail = [&](int failure) { status = std::max(status, failure); };
-    // Every file of the call is named before any is read or written, so what
-    // an earlier file writes cannot hide that a later one is the same.
-    FileCollisions collisions(files);
-    for (std::string_view input : line.inputs)
-        collisions.AddInput(input);
-    struct Planned {
-        Conversion job;
-        std::string refusal; // why the file is not converted, if it is not
-    };
-    std::vector<Planned> plans;
-    for (std::string_view input : line.inputs) {
-        Planned& plan = plans.emplace_back();
-        Conversion& job = plan.job;
-        job.input = input;
-        job.fromStandardInput = input == "-";
-        job.output = line.output;
-        job.checkOnly = line.checkOnly;
-        job.preview = line.preview;
-        job.previewPath = line.previewPath;
-        std::string netlist(job.output ? *job.output : input);
-        if (!job.output)
-            DeriveOutputPath(netlist);
-        Outputs outputs;
-        if (!job.checkOnly && job.output != "-")
-            outputs.netlist = netlist;
-        if (job.preview)
-            outputs.preview = job.previewPath ? std::string(*job.previewPath) : PreviewPath(netlist);
-        plan.refusal = RefusalOf(outputs, collisions);
-        if (plan.refusal.empty()) {
-            for (const std::optional<std::string>& output : {outputs.netlist, outputs.preview})
-                if (output)
-                    collisions.ClaimOutput(*output);
-        }
-    }
-
+    std::vector<PlannedConversion> plan = PlanConversions(line, files);
     std::string outcome;
-    for (const Planned& plan : plans) {
-        std::string_view input = plan.job.input;
-        if (!plan.refusal.empty()) {
-            PrintFailure(errors, input, "Not converted: " + plan.refusal + "\n");
+    for (PlannedConversion& conversion : plan) {
+        std::string_view input = conversion.input;
+        if (!conversion.refusal.empty()) {
+            PrintFailure(errors, input, "Not converted: " + conversion.refusal + "\n");
             fail(kExitRunEnded);
             continue;
         }
@@ -327,7 +251,7 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
             diagnostics.ShowSummaryAlways();
         outcome.clear();
         Console outcomeLine(outcome);
-        Outcome result = ConvertFileWithin(plan.job, outcomeLine, diagnostics, files);
+        Outcome result = ConvertOrRunOutOfMemory(conversion, outcomeLine, diagnostics, files);
         if (result != Outcome::Converted) {
             PrintFailure(errors, input, outcome);
             fail(StatusOf(result));
@@ -363,7 +287,8 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
     const CommandLine& line = *parsed;
     switch (line.form) {
     case CommandLine::Form::Legacy:
-        return RunLegacy(line, console, errors, files);
+    case CommandLine::Form::Conventional:
+        break;
     case CommandLine::Form::Help:
         console.Print(kHelpText);
         return kExitSuccess;
@@ -376,14 +301,19 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
         errors.Print("\n");
         errors.Print(kUsageText);
         return kExitUsage;
-    case CommandLine::Form::Conventional:
-        break;
     }
     try {
+        if (line.form == CommandLine::Form::Legacy)
+            return RunLegacy(line, console, errors, files);
         return RunConventional(line, errors, files);
     } catch (const std::bad_alloc&) {
-        // Each file's own conversion reports its lack of memory; this is the call's.
-        errors.Print("circad2ipc: Not enough memory\n");
+        // Each file's own conversion reports its lack of memory; this is the
+        // call's, while its files are planned. The one-argument form has said
+        // its banner by now.
+        if (line.form == CommandLine::Form::Legacy)
+            console.Print("Not enough memory\n");
+        else
+            errors.Print("circad2ipc: Not enough memory\n");
         return kExitOutOfMemory;
     }
 }

@@ -1,0 +1,42 @@
+// Each output format over its writer.
+#include "app/output_formats.hpp"
+
+#include "app/run_report.hpp"
+#include "writer/ipc356_writer.hpp"
+#include "writer/svg_preview.hpp"
+
+namespace {
+
+class NetlistWriter final : public OutputWriter {
+public:
+    void Write(TextOutput& output, const BoardToWrite& board) override
+    {
+        // Too large for a stack frame worth keeping small.
+        wideFields_ = std::make_unique<WideFieldReport>();
+        WriteIpc356(output, board.fileName, board.pads, *wideFields_);
+    }
+    void ReportWritten(Diagnostics& diagnostics) override { ReportWideFields(diagnostics, *wideFields_); }
+
+private:
+    std::unique_ptr<WideFieldReport> wideFields_;
+};
+
+class PreviewWriter final : public OutputWriter {
+public:
+    void Write(TextOutput& output, const BoardToWrite& board) override
+    {
+        WriteSvgPreview(output, board.fileName, board.pads);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<OutputWriter> MakeNetlistWriter()
+{
+    return std::make_unique<NetlistWriter>();
+}
+
+std::unique_ptr<OutputWriter> MakePreviewWriter()
+{
+    return std::make_unique<PreviewWriter>();
+}

@@ -1,0 +1,30 @@
+// A format a conversion writes the board in: the writer behind one output of the run plan.
+#pragma once
+
+#include "diagnostics/diagnostics.hpp"
+#include "pads/pad_set.hpp"
+#include "platform/text_output.hpp"
+
+#include <string_view>
+
+// What every format is given: the sorted pads, and the netlist's file name,
+// which titles and captions carry.
+struct BoardToWrite {
+    const PadSet& pads;
+    std::u32string_view fileName;
+};
+
+// One per output of a conversion, so it may keep what it found while writing
+// until its output is whole in its place.
+class OutputWriter {
+public:
+    OutputWriter() = default;
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
+    virtual ~OutputWriter() = default;
+
+    virtual void Write(TextOutput& output, const BoardToWrite& board) = 0;
+    // Once the output is whole in its place: what it has to tell (warnings on
+    // what was written). An output that failed tells nothing.
+    virtual void ReportWritten(Diagnostics&) {}
+};

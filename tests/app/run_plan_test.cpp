@@ -1,0 +1,115 @@
+// The run plan: each file's outputs and their paths, and which files are refused before any is read.
+#include "app/run_plan.hpp"
+
+#include "platform/memory_file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// "INPUT (NAME): KIND PATH, ..." or "INPUT: refused: WHY"; "-" stands for
+// standard input, "[guarded]" marks the one-argument form's check.
+std::string Describe(const PlannedConversion& conversion)
+{
+    std::string text(conversion.input);
+    if (conversion.fromStandardInput)
+        text += " (standard input)";
+    if (conversion.guardInput)
+        text += " [guarded]";
+    if (!conversion.refusal.empty())
+        return text + ": refused: " + conversion.refusal;
+    text += " (" + conversion.fileName + "):";
+    for (const PlannedOutput& output : conversion.outputs) {
+        text += " " + std::string(output.what.substr(4)) + " ";
+        switch (output.target) {
+        case OutputTarget::File:
+            text += output.path;
+            break;
+        case OutputTarget::StandardOutput:
+            text += "to standard output as " + output.path;
+            break;
+        case OutputTarget::Nowhere:
+            text += "nowhere";
+            break;
+        }
+        EXPECT_NE(output.writer, nullptr);
+    }
+    return text;
+}
+
+std::vector<std::string> Plan(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "circad2ipc");
+    CommandLine line = ParseCommandLine(arguments);
+    EXPECT_TRUE(line.form == CommandLine::Form::Legacy || line.form == CommandLine::Form::Conventional)
+        << line.usageError;
+    // Paths name no file in memory: collisions are found by the paths' normalised text.
+    MemoryFileSystem::Files none;
+    MemoryFileSystem files("", none);
+    std::vector<std::string> described;
+    for (const PlannedConversion& conversion : PlanConversions(line, files))
+        described.push_back(Describe(conversion));
+    return described;
+}
+
+TEST(RunPlan, OutputsAndTheirPaths)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        std::vector<std::string> plan;
+    };
+    const Case cases[] = {
+        {{"board.PCB"}, {"board.PCB [guarded] (board.ipc): netlist board.ipc"}},
+        {{"-"}, {"- [guarded] (-.ipc): netlist -.ipc"}},
+        // Only a backslash separates the title's file name from its folder.
+        {{"a.pcb", "jobs\\b.x"}, {"a.pcb (a.ipc): netlist a.ipc", "jobs\\b.x (b.x.ipc): netlist jobs\\b.x.ipc"}},
+        {{"--preview", "a.pcb", "b/c.pcb"},
+         {"a.pcb (a.ipc): netlist a.ipc preview a.svg", "b/c.pcb (b/c.ipc): netlist b/c.ipc preview b/c.svg"}},
+        {{"-o", "out/n.IPC", "--preview", "a.pcb"}, {"a.pcb (out/n.IPC): netlist out/n.IPC preview out/n.svg"}},
+        {{"-o", "-", "--preview=p.svg", "x.pcb"},
+         {"x.pcb (x.ipc): netlist to standard output as - preview p.svg"}},
+        {{"-c", "-o", "n.ipc", "--preview=p.svg", "-"}, {"- (standard input) (n.ipc): netlist nowhere preview p.svg"}},
+        {{"--check", "--", "-x.pcb", "y"}, {"-x.pcb (-x.ipc): netlist nowhere", "y (y.ipc): netlist nowhere"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        EXPECT_EQ(Plan(c.arguments), c.plan);
+    }
+}
+
+// Every output is compared with every input of the call, the other output of
+// its file and the outputs of the files before it; only an output that is
+// written to a file counts. A refused file claims no output.
+TEST(RunPlan, OutputsThatWouldReplaceAFileAreRefused)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        std::vector<std::string> plan;
+    };
+    const Case cases[] = {
+        {{"-o", "a.pcb", "--", "a.pcb"},
+         {"a.pcb: refused: the netlist \"a.pcb\" would replace the input \"a.pcb\""}},
+        {{"--preview=./a.pcb", "--", "a.pcb"},
+         {"a.pcb: refused: the preview \"./a.pcb\" would replace the input \"a.pcb\""}},
+        {{"a.pcb", "a.ipc"},
+         {"a.pcb: refused: the netlist \"a.ipc\" would replace the input \"a.ipc\"", "a.ipc (a.ipc.ipc): netlist a.ipc.ipc"}},
+        {{"--preview=./a.ipc", "a.pcb"}, {"a.pcb: refused: the preview would replace the netlist \"a.ipc\""}},
+        {{"--", "a.pcb", "./a.PCB", "b/../a.pcb"},
+         {"a.pcb (a.ipc): netlist a.ipc", "./a.PCB: refused: an earlier file of this call writes \"a.ipc\"",
+          "b/../a.pcb: refused: an earlier file of this call writes \"a.ipc\""}},
+        {{"-c", "--preview=a.pcb", "a.pcb"},
+         {"a.pcb: refused: the preview \"a.pcb\" would replace the input \"a.pcb\""}},
+        // Nothing on disk: the netlist on standard output and a checked one collide with nothing.
+        {{"-o", "-", "--preview=x.ipc", "x.pcb"}, {"x.pcb (x.ipc): netlist to standard output as - preview x.ipc"}},
+        {{"-c", "--preview=x.ipc", "x.pcb"}, {"x.pcb (x.ipc): netlist nowhere preview x.ipc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        EXPECT_EQ(Plan(c.arguments), c.plan);
+    }
+}
+
+} // namespace
