@@ -3,23 +3,7 @@
 
 #include "diagnostics/diagnostic_text.hpp"
 
-namespace {
-
-// The gutter in front of an excerpt: the line number right-aligned in five
-// places or more. Returns its width in front of the bar.
-std::size_t PrintGutter(Console& console, std::uint64_t line)
-{
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, line).ptr;
-    std::string_view number(digits, static_cast<std::size_t>(end - digits));
-    for (std::size_t width = number.size(); width < 5; ++width)
-        console.Print(" ");
-    console.Print(number);
-    console.Print(" | ");
-    return number.size() < 5 ? 5 : number.size();
-}
-
-} // namespace
+#include <algorithm>
 
 bool Diagnostics::CountWithinCap(Warning kind)
 {
@@ -65,23 +49,20 @@ void Diagnostics::NoteUnshown()
 
 void Diagnostics::Line(const SourceLocation& at, std::string_view severity, std::string_view message, bool excerpt)
 {
-    DiagnosticText head(errors_); // the path is as long as it was given
-    head << path_ << ":";
+    DiagnosticText text(errors_); // the path is as long as it was given
+    text << path_ << ":";
     if (at.line > 0)
-        head << at.line << ":" << at.column << ":";
-    head << " " << severity << ": " << message << "\n";
-    head.Flush();
-    if (!excerpt || at.excerptLength == 0)
-        return;
-    std::size_t gutter = PrintGutter(errors_, at.line);
-    errors_.Print(at.Excerpt());
-    DiagnosticText caret;
-    caret << "\n";
-    for (std::size_t i = 0; i < gutter; ++i)
-        caret << " ";
-    caret << " | ";
-    for (std::size_t i = 0; i < at.caret; ++i)
-        caret << " ";
-    caret << "^\n";
-    errors_.Print(caret.View());
+        text << at.line << ":" << at.column << ":";
+    text << " " << severity << ": " << message << "\n";
+    if (excerpt && at.excerptLength > 0) {
+        // The gutter: the line number right-aligned in five places or more.
+        std::size_t places = 1;
+        for (std::uint64_t rest = at.line; rest >= 10; rest /= 10)
+            ++places;
+        std::size_t gutter = std::max<std::size_t>(places, 5);
+        text.Repeat(' ', gutter - places) << at.line << " | " << at.Excerpt() << "\n";
+        text.Repeat(' ', gutter) << " | ";
+        text.Repeat(' ', at.caret) << "^\n";
+    }
+    text.Flush();
 }
