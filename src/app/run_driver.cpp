@@ -75,7 +75,7 @@ enum class Outcome { Converted, Failed, MalformedParameter, OutOfMemory };
 // outcome's one line goes to console, every diagnostic to diagnostics, before
 // that line.
 struct ConversionRun {
-    PlannedConversion& plan;
+    PlannedConversion& conversion;
     Console& console;
     Diagnostics& diagnostics;
     FileSystem& files;
@@ -154,16 +154,16 @@ std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, 
 // whatever becomes of the ones after it.
 Outcome Convert(ConversionRun& run)
 {
-    PlannedConversion& plan = run.plan;
+    PlannedConversion& conversion = run.conversion;
     PadSet pads;
     BoardReading reading;
     {
-        FileResult<TextInput> input = plan.fromStandardInput ? run.files.OpenStandardInput()
-                                                             : run.files.OpenInput(std::string(plan.input));
+        FileResult<TextInput> input = conversion.fromStandardInput ? run.files.OpenStandardInput()
+                                                                   : run.files.OpenInput(std::string(conversion.input));
         if (!input)
             return FileFailure(run, input.Error());
-        if (plan.guardInput) {
-            if (std::optional<FileError> replaced = InputReplacedBy(plan, run.files))
+        if (conversion.guardInput) {
+            if (std::optional<FileError> replaced = InputReplacedBy(conversion, run.files))
                 return FileFailure(run, *replaced);
         }
         if (std::optional<Outcome> failed = ReadInto(run, *input, pads, reading))
@@ -172,25 +172,26 @@ Outcome Convert(ConversionRun& run)
     if (pads.Size() == 0)
         ReportNoRecord(run.diagnostics, reading.counts);
 
-    std::u32string fileName = DecodeFileNameChars(plan.fileName);
+    std::u32string fileName = DecodeFileNameChars(conversion.fileName);
     pads.Sort();
     const BoardToWrite board{pads, fileName};
-    for (PlannedOutput& output : plan.outputs) {
+    for (PlannedOutput& output : conversion.outputs) {
         if (std::optional<FileError> failed = WriteOutput(run, output, board))
             return FileFailure(run, *failed);
     }
     run.diagnostics.NoteUnshown();
     ReportSummary(run.diagnostics, reading.counts, pads);
-    run.console.Print(plan.fileName);
+    run.console.Print(conversion.fileName);
     run.console.Print(" created successfully\n");
     return Outcome::Converted;
 }
 
-// Converts the planned file; memory running out on the way is an outcome too.
-Outcome ConvertOrRunOutOfMemory(PlannedConversion& plan, Console& console, Diagnostics& diagnostics,
-                                FileSystem& files)
+// Converts the planned file; memory running out on the way is an outcome too,
+// told as the others are.
+Outcome ConvertOrReportOutOfMemory(PlannedConversion& conversion, Console& console, Diagnostics& diagnostics,
+                                   FileSystem& files)
 {
-    ConversionRun run{plan, console, diagnostics, files};
+    ConversionRun run{conversion, console, diagnostics, files};
     try {
         return Convert(run);
     } catch (const std::bad_alloc&) {
@@ -226,7 +227,7 @@ int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSy
     }
     Diagnostics diagnostics(errors, line.inputs[0]);
     std::vector<PlannedConversion> plan = PlanConversions(line, files);
-    return StatusOf(ConvertOrRunOutOfMemory(plan.front(), console, diagnostics, files));
+    return StatusOf(ConvertOrReportOutOfMemory(plan.front(), console, diagnostics, files));
 }
 
 // Options and files: each file on its own, quiet on success, every failure on
@@ -251,7 +252,7 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
             diagnostics.ShowSummaryAlways();
         outcome.clear();
         Console outcomeLine(outcome);
-        Outcome result = ConvertOrRunOutOfMemory(conversion, outcomeLine, diagnostics, files);
+        Outcome result = ConvertOrReportOutOfMemory(conversion, outcomeLine, diagnostics, files);
         if (result != Outcome::Converted) {
             PrintFailure(errors, input, outcome);
             fail(StatusOf(result));

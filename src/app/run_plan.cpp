@@ -27,8 +27,10 @@ PlannedConversion PlanFile(const CommandLine& line, std::string_view input)
                           : line.output == "-" ? OutputTarget::StandardOutput
                                                : OutputTarget::File;
     std::string previewPath = line.previewPath ? std::string(*line.previewPath) : PreviewPath(netlist);
-    conversion.outputs.push_back(
-        {"the netlist", target, target == OutputTarget::StandardOutput ? "-" : std::move(netlist), MakeNetlistWriter()});
+    // One entry per output, written in this order: a new format is its
+    // writer (output_formats) and one entry here.
+    std::string netlistPath = target == OutputTarget::StandardOutput ? "-" : std::move(netlist);
+    conversion.outputs.push_back({"the netlist", target, std::move(netlistPath), MakeNetlistWriter()});
     if (line.preview)
         conversion.outputs.push_back({"the preview", OutputTarget::File, std::move(previewPath), MakePreviewWriter()});
     return conversion;

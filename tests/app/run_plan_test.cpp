@@ -10,8 +10,8 @@
 
 namespace {
 
-// "INPUT (NAME): KIND PATH, ..." or "INPUT: refused: WHY"; "-" stands for
-// standard input, "[guarded]" marks the one-argument form's check.
+// "INPUT (NAME): the netlist PATH, the preview PATH" or "INPUT: refused: WHY";
+// "[guarded]" marks the one-argument form's check of its netlist.
 std::string Describe(const PlannedConversion& conversion)
 {
     std::string text(conversion.input);
@@ -22,8 +22,10 @@ std::string Describe(const PlannedConversion& conversion)
     if (!conversion.refusal.empty())
         return text + ": refused: " + conversion.refusal;
     text += " (" + conversion.fileName + "):";
+    const char* separator = " ";
     for (const PlannedOutput& output : conversion.outputs) {
-        text += " " + std::string(output.what.substr(4)) + " ";
+        text += separator + std::string(output.what) + " ";
+        separator = ", ";
         switch (output.target) {
         case OutputTarget::File:
             text += output.path;
@@ -62,17 +64,21 @@ TEST(RunPlan, OutputsAndTheirPaths)
         std::vector<std::string> plan;
     };
     const Case cases[] = {
-        {{"board.PCB"}, {"board.PCB [guarded] (board.ipc): netlist board.ipc"}},
-        {{"-"}, {"- [guarded] (-.ipc): netlist -.ipc"}},
+        {{"board.PCB"}, {"board.PCB [guarded] (board.ipc): the netlist board.ipc"}},
+        {{"-"}, {"- [guarded] (-.ipc): the netlist -.ipc"}},
         // Only a backslash separates the title's file name from its folder.
-        {{"a.pcb", "jobs\\b.x"}, {"a.pcb (a.ipc): netlist a.ipc", "jobs\\b.x (b.x.ipc): netlist jobs\\b.x.ipc"}},
+        {{"a.pcb", "jobs\\b.x"},
+         {"a.pcb (a.ipc): the netlist a.ipc", "jobs\\b.x (b.x.ipc): the netlist jobs\\b.x.ipc"}},
         {{"--preview", "a.pcb", "b/c.pcb"},
-         {"a.pcb (a.ipc): netlist a.ipc preview a.svg", "b/c.pcb (b/c.ipc): netlist b/c.ipc preview b/c.svg"}},
-        {{"-o", "out/n.IPC", "--preview", "a.pcb"}, {"a.pcb (out/n.IPC): netlist out/n.IPC preview out/n.svg"}},
+         {"a.pcb (a.ipc): the netlist a.ipc, the preview a.svg",
+          "b/c.pcb (b/c.ipc): the netlist b/c.ipc, the preview b/c.svg"}},
+        {{"-o", "out/n.IPC", "--preview", "a.pcb"},
+         {"a.pcb (out/n.IPC): the netlist out/n.IPC, the preview out/n.svg"}},
         {{"-o", "-", "--preview=p.svg", "x.pcb"},
-         {"x.pcb (x.ipc): netlist to standard output as - preview p.svg"}},
-        {{"-c", "-o", "n.ipc", "--preview=p.svg", "-"}, {"- (standard input) (n.ipc): netlist nowhere preview p.svg"}},
-        {{"--check", "--", "-x.pcb", "y"}, {"-x.pcb (-x.ipc): netlist nowhere", "y (y.ipc): netlist nowhere"}},
+         {"x.pcb (x.ipc): the netlist to standard output as -, the preview p.svg"}},
+        {{"-c", "-o", "n.ipc", "--preview=p.svg", "-"},
+         {"- (standard input) (n.ipc): the netlist nowhere, the preview p.svg"}},
+        {{"--check", "--", "-x.pcb", "y"}, {"-x.pcb (-x.ipc): the netlist nowhere", "y (y.ipc): the netlist nowhere"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -90,21 +96,22 @@ TEST(RunPlan, OutputsThatWouldReplaceAFileAreRefused)
         std::vector<std::string> plan;
     };
     const Case cases[] = {
-        {{"-o", "a.pcb", "--", "a.pcb"},
-         {"a.pcb: refused: the netlist \"a.pcb\" would replace the input \"a.pcb\""}},
+        {{"-o", "a.pcb", "--", "a.pcb"}, {"a.pcb: refused: the netlist \"a.pcb\" would replace the input \"a.pcb\""}},
         {{"--preview=./a.pcb", "--", "a.pcb"},
          {"a.pcb: refused: the preview \"./a.pcb\" would replace the input \"a.pcb\""}},
         {{"a.pcb", "a.ipc"},
-         {"a.pcb: refused: the netlist \"a.ipc\" would replace the input \"a.ipc\"", "a.ipc (a.ipc.ipc): netlist a.ipc.ipc"}},
+         {"a.pcb: refused: the netlist \"a.ipc\" would replace the input \"a.ipc\"",
+          "a.ipc (a.ipc.ipc): the netlist a.ipc.ipc"}},
         {{"--preview=./a.ipc", "a.pcb"}, {"a.pcb: refused: the preview would replace the netlist \"a.ipc\""}},
         {{"--", "a.pcb", "./a.PCB", "b/../a.pcb"},
-         {"a.pcb (a.ipc): netlist a.ipc", "./a.PCB: refused: an earlier file of this call writes \"a.ipc\"",
+         {"a.pcb (a.ipc): the netlist a.ipc", "./a.PCB: refused: an earlier file of this call writes \"a.ipc\"",
           "b/../a.pcb: refused: an earlier file of this call writes \"a.ipc\""}},
         {{"-c", "--preview=a.pcb", "a.pcb"},
          {"a.pcb: refused: the preview \"a.pcb\" would replace the input \"a.pcb\""}},
         // Nothing on disk: the netlist on standard output and a checked one collide with nothing.
-        {{"-o", "-", "--preview=x.ipc", "x.pcb"}, {"x.pcb (x.ipc): netlist to standard output as - preview x.ipc"}},
-        {{"-c", "--preview=x.ipc", "x.pcb"}, {"x.pcb (x.ipc): netlist nowhere preview x.ipc"}},
+        {{"-o", "-", "--preview=x.ipc", "x.pcb"},
+         {"x.pcb (x.ipc): the netlist to standard output as -, the preview x.ipc"}},
+        {{"-c", "--preview=x.ipc", "x.pcb"}, {"x.pcb (x.ipc): the netlist nowhere, the preview x.ipc"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
