@@ -1,0 +1,163 @@
+// The warnings of the component section: what each checks, and what it tells.
+#include "reader/component_warnings.hpp"
+
+#include "diagnostics/diagnostic_text.hpp"
+#include "diagnostics/near_miss.hpp"
+#include "reader/byte_location.hpp"
+
+#include "reader/white_space.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// "p1", "Pl", "PI" and "P1 ": a P1 typed wrong; not P2 to P9, which real files carry.
+bool LooksLikeP1(const char* name)
+{
+    if (name[0] != 'P' && name[0] != 'p')
+        return false;
+    std::string_view rest(name + 1);
+    while (!rest.empty() && IsWhiteSpace(rest.back()))
+        rest.remove_suffix(1);
+    return rest == "l" || rest == "I" || rest == "i" || rest == "|" || (rest == "1" && name[0] == 'p') ||
+           (rest == "1" && name[2] != '\0');
+}
+
+} // namespace
+
+bool ComponentWarnings::Shown(Warning kind)
+{
+    return diagnostics_ && diagnostics_->CountWithinCap(kind);
+}
+
+SourceLocation ComponentWarnings::Locate(const char* at) const
+{
+    return ::Locate(reader_, at);
+}
+
+const char* ComponentWarnings::NameStart(const char* value) const
+{
+    const char* colon = value - 1;
+    while (colon > reader_.line && *colon != ':')
+        --colon;
+    return colon - std::strlen(reader_.param.name);
+}
+
+void ComponentWarnings::OtherComponentParameter(const char* value)
+{
+    if (!misspeltP1_ && LooksLikeP1(reader_.param.name))
+        misspeltP1_ = NameStart(value);
+}
+
+void ComponentWarnings::ComponentOpened(const char (&reference)[kPinFieldSize], std::size_t referenceLength,
+                                        const PadSet& pads)
+{
+    misspeltP1_ = nullptr;
+    pinNets_.OpenComponent(reference, referenceLength, reader_.lineNumber, pads);
+}
+
+void ComponentWarnings::ComponentWithoutReferenceOpened(const char* line)
+{
+    unreadAt_ = Locate(misspeltP1_ ? misspeltP1_ : line);
+    unreadMisspelt_ = misspeltP1_ != nullptr;
+    misspeltP1_ = nullptr;
+}
+
+void ComponentWarnings::ComponentWithoutReferenceEnded(std::uint64_t droppedPads)
+{
+    if (droppedPads == 0 || !Shown(Warning::ComponentWithoutReference))
+        return;
+    DiagnosticText text;
+    text << "component without P1: its " << droppedPads << (droppedPads == 1 ? " pad is" : " pads are")
+         << " not converted";
+    diagnostics_->Warn(unreadAt_, text.View());
+    if (unreadMisspelt_)
+        diagnostics_->Note(unreadAt_, "this name looks like a misspelt P1, the component's reference");
+}
+
+void ComponentWarnings::PadOutsideComponent(const char* line)
+{
+    if (Shown(Warning::PadOutsideComponent))
+        diagnostics_->Warn(Locate(line), "pad outside any component is not converted");
+}
+
+void ComponentWarnings::UnknownPadParameter(const char* value, std::span<const std::string_view> known)
+{
+    if (!Shown(Warning::UnknownPadParameter))
+        return;
+    std::string_view name(reader_.param.name);
+    DiagnosticText text;
+    text << "Pad:: parameter ";
+    text.Quoted(name);
+    text << " is not read";
+    if (std::string_view guess = NearMiss(name, known); !guess.empty())
+        text << "; did you mean '" << guess << "'?";
+    SourceLocation at = Locate(NameStart(value));
+    diagnostics_->Warn(at, text.View());
+    // Behind a byte of 0x80 or above, the UTF-8 warning before it tells the cause.
+    if (name.find_first_of(" \t") != std::string_view::npos && static_cast<unsigned char>(name[0]) < 0x80)
+        diagnostics_->Note(at, "the name holds a blank: the text in front of it may be a value with blanks, "
+                               "which needs double quotes, as in Layer: \"Top Copper\"");
+}
+
+void ComponentWarnings::CheckUtf8Behind(const char* value, std::size_t consumed)
+{
+    const char* end = value + consumed;
+    if (static_cast<unsigned char>(end[-1]) != 0xC2 || static_cast<unsigned char>(end[0]) != 0xB0)
+        return;
+    if (!Shown(Warning::Utf8InSingleByteText))
+        return;
+    SourceLocation at = Locate(end - 1);
+    diagnostics_->Warn(at, "UTF-8 degree sign (bytes C2 B0): the file is single-byte text, so C2 ends the "
+                           "number and B0 begins the next parameter's name");
+    diagnostics_->Note(at, "the degree sign is the byte B0 alone; save the file in a single-byte "
+                           "character set such as Latin-1");
+}
+
+void ComponentWarnings::RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength,
+                                    const PadSet& pads)
+{
+    if (pad.kind == PadKind::Through && std::abs(pad.holeDiameter) * 1000.0 < 0.5 &&
+        Shown(Warning::ThroughPadWithoutHole)) {
+        diagnostics_->Warn(Locate(line.typeAt),
+                           line.hasHole ? "through-hole pad with a hole that rounds to 0: its record gets "
+                                          "drill diameter 0 (D0000)"
+                                        : "through-hole pad without Hole: its record gets drill diameter 0 "
+                                          "(D0000)");
+    }
+    if (line.rotationInTurns && Shown(Warning::RotationInTurns))
+        WarnRotationInTurns(line);
+    // The net's length and place are this line's only when it has a Signal.
+    std::string_view net(pad.net, pad.net[0] == '\0' ? 0 : line.netLength);
+    PinNets::Conflict conflict = pinNets_.Recorded(pad.pin, pinLength, net, reader_.lineNumber, pads);
+    if (conflict.found && Shown(Warning::PinOnTwoNets))
+        WarnPinOnTwoNets(pad, conflict, line.netAt);
+}
+
+void ComponentWarnings::WarnPinOnTwoNets(const PadRecord& pad, const PinNets::Conflict& conflict, const char* netAt)
+{
+    DiagnosticText text;
+    text << "pin ";
+    text.Escaped(pad.reference) << "-";
+    text.Escaped(pad.pin);
+    text << " is on net ";
+    text.Quoted(pad.net);
+    text << " here and on net ";
+    text.Quoted(conflict.otherNet);
+    if (conflict.otherComponent)
+        text << " in the component of the same reference at line " << conflict.otherLine;
+    else
+        text << " at line " << conflict.otherLine;
+    diagnostics_->Warn(Locate(netAt), text.View());
+}
+
+void ComponentWarnings::WarnRotationInTurns(const PadLineFacts& line)
+{
+    DiagnosticText text;
+    text << "rotation without the degree mark counts in turns: " << line.rotationTurns << " turns, "
+         << line.rotationTurns * 360.0 << " degrees";
+    SourceLocation at = Locate(line.rotationAt);
+    diagnostics_->Warn(at, text.View());
+    diagnostics_->Note(at, "degrees are written with the degree sign, the byte 0xB0, right behind the number");
+}

@@ -1,0 +1,194 @@
+// Reading a Pad:: line: the parameters by name, the values into the pad record.
+#include "reader/pad_line.hpp"
+
+#include "reader/component_warnings.hpp"
+#include "reader/parameter_fields.hpp"
+#include "reader/parameter_loop.hpp"
+#include "reader/parse_error.hpp"
+#include "reader/record_line.hpp"
+#include "reader/unit_conversion.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// The same as strcmp(field, literal) == 0 for a field with room for the literal
+// and its zero byte; a compare of a known size needs no call and no strlen.
+template <std::size_t FieldSize, std::size_t Size>
+bool Equals(const char (&field)[FieldSize], const char (&literal)[Size])
+{
+    static_assert(Size <= FieldSize);
+    return std::memcmp(field, literal, Size) == 0;
+}
+
+// type := ("S" "0".."3") | ("T" "0".."3"); T0 and T3 leave the kind as it was.
+// True when the type set the kind.
+bool ApplyPadType(PadRecord& pad, const char* type, const char* value)
+{
+    if ((type[0] != 'S' && type[0] != 'T') || type[1] < '0' || type[1] > '3' || type[2] != '\0')
+        FatalParseError("unknown pad type", value,
+                        "the pad types are S0 to S3 (surface) and T0 to T3 (through-hole), in capitals");
+    if (type[0] == 'S')
+        pad.kind = PadKind::Surface;
+    else if (type[1] == '1' || type[1] == '2')
+        pad.kind = PadKind::Through;
+    else
+        return false;
+    return true;
+}
+
+using PadScan = PadLine::Scan;
+
+std::size_t ParseLengths(PadScan& scan, const char* value, std::uint32_t minCount, std::uint32_t maxCount,
+                         const char* countError)
+{
+    std::size_t consumed = ParseCountedNumbers(scan.param, value, minCount, maxCount, countError);
+    ConvertLengths(scan.param, scan.defaultUnitScale);
+    return consumed;
+}
+
+// Each handler scans and uses the value that begins at value and returns the bytes consumed.
+
+std::size_t ReadLayer(PadScan& scan, const char* value)
+{
+    std::size_t consumed = scan.param.ParseTextValue(value);
+    if (Equals(scan.param.text, "Top Copper"))
+        scan.pad.layer = kTopCopper;
+    else if (Equals(scan.param.text, "Bottom Copper"))
+        scan.pad.layer = kBottomCopper;
+    return consumed;
+}
+
+std::size_t ReadType(PadScan& scan, const char* value)
+{
+    std::size_t consumed = scan.param.ParseTextValue(value);
+    if (ApplyPadType(scan.pad, scan.param.text, value))
+        scan.facts.typeAt = value;
+    return consumed;
+}
+
+std::size_t ReadCenter(PadScan& scan, const char* value)
+{
+    std::size_t consumed = ParseLengths(scan, value, 2, 2, "'center' must have 2 values");
+    scan.pad.centerX = scan.param.values[0];
+    scan.pad.centerY = scan.param.values[1];
+    scan.facts.hasCenter = true;
+    return consumed;
+}
+
+std::size_t ReadRotation(PadScan& scan, const char* value)
+{
+    ParamValue& param = scan.param;
+    std::size_t consumed = ParseCountedNumbers(param, value, 1, 1, "'rotation' must have 1 value");
+    // Told only if the pad is recorded: only then is the rotation written.
+    scan.facts.rotationInTurns = param.unitMarks[0] != UnitMark::Degree && std::abs(param.values[0]) > 1.0;
+    if (scan.facts.rotationInTurns) {
+        scan.facts.rotationAt = value;
+        scan.facts.rotationTurns = param.values[0];
+    }
+    scan.warnings.CheckUtf8Behind(value, consumed);
+    ConvertAngle(param);
+    scan.pad.rotation = param.values[0];
+    return consumed;
+}
+
+std::size_t ReadSize(PadScan& scan, const char* value)
+{
+    std::size_t consumed = ParseLengths(scan, value, 1, 2, "'size' must have 1 or 2 values");
+    scan.pad.sizeX = scan.param.values[0];
+    scan.pad.sizeY = scan.param.values[scan.param.count - 1];
+    return consumed;
+}
+
+std::size_t ReadHole(PadScan& scan, const char* value)
+{
+    std::size_t consumed = ParseLengths(scan, value, 1, 1, "'hole' must have 1 value");
+    scan.pad.holeDiameter = scan.param.values[0];
+    scan.facts.hasHole = true;
+    return consumed;
+}
+
+std::size_t ReadPin(PadScan& scan, const char* value)
+{
+    std::size_t consumed = scan.param.ParseTextValue(value);
+    scan.facts.pinLength = CopyText(scan.pad.pin, scan.param.text, value);
+    return consumed;
+}
+
+std::size_t ReadSignal(PadScan& scan, const char* value)
+{
+    std::size_t consumed = scan.param.ParseTextValue(value);
+    scan.facts.netLength = CopyText(scan.pad.net, scan.param.text, value);
+    scan.facts.netAt = value;
+    return consumed;
+}
+
+struct PadParameter {
+    std::string_view name;
+    std::size_t (*read)(PadScan& scan, const char* value);
+};
+
+// The Pad:: parameters that are read. Their names are also those a name not
+// among them is held against for a did-you-mean.
+constexpr PadParameter kPadParameters[] = {
+    {"Layer", ReadLayer}, {"Type", ReadType}, {"Center", ReadCenter}, {"Rotation", ReadRotation},
+    {"Size", ReadSize},   {"Hole", ReadHole}, {"Pin", ReadPin},       {"Signal", ReadSignal},
+};
+
+constexpr auto kPadParameterNames = [] {
+    std::array<std::string_view, std::size(kPadParameters)> names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = kPadParameters[i].name;
+    return names;
+}();
+
+// A parameter of no known name: its value is scanned as a text and dropped.
+std::size_t PassOver(PadScan& scan, const char* value)
+{
+    scan.warnings.UnknownPadParameter(value, kPadParameterNames);
+    return scan.param.ParseTextValue(value);
+}
+
+// The handler of the name just scanned, or PassOver. Unrolled over the table
+// as it compiles: each name is compared at its known size and each handler is
+// called directly, as a chain of ifs would.
+template <std::size_t... Index>
+std::size_t ReadParameter(PadScan& scan, const char* value, std::index_sequence<Index...>)
+{
+    std::size_t consumed = 0;
+    bool known = ((NameIs(scan.param, kPadParameters[Index].name) &&
+                   (consumed = kPadParameters[Index].read(scan, value), true)) ||
+                  ...);
+    return known ? consumed : PassOver(scan, value);
+}
+
+} // namespace
+
+void PadLine::Read(const char* line)
+{
+    // Every field but the reference starts afresh. Of the facts, those a later
+    // check cannot tell from the record itself: a Pin's and a Signal's are read
+    // only when the record holds the line's own.
+    PadRecord& pad = scan_.pad;
+    pad.layer = kNoCopperLayer;
+    pad.kind = PadKind::None;
+    pad.centerX = pad.centerY = 0;
+    pad.sizeX = pad.sizeY = 0;
+    pad.holeDiameter = 0;
+    pad.rotation = 0;
+    pad.pin[0] = '\0';
+    pad.net[0] = '\0';
+    scan_.facts.hasCenter = false;
+    scan_.facts.hasHole = false;
+    scan_.facts.rotationInTurns = false;
+
+    ScanParameters(line, kPadKeyword.size(), scan_.param, [this](const char* value) {
+        return ReadParameter(scan_, value, std::make_index_sequence<std::size(kPadParameters)>());
+    });
+}

@@ -1,0 +1,51 @@
+// A Pad:: line read into the working pad record, each parameter by the handler its name has in one table.
+#pragma once
+
+#include "pads/pad_record.hpp"
+#include "reader/param_value.hpp"
+
+#include <cstddef>
+
+class ComponentWarnings;
+
+// What a pad line gave beyond its record, while the line is in the buffer:
+// what the reader and the checks on a recorded pad need.
+struct PadLineFacts {
+    bool hasCenter = false;
+    bool hasHole = false;
+    bool rotationInTurns = false; // a Rotation of more than one turn, without the degree mark
+    double rotationTurns = 0;     // that Rotation as written
+    const char* rotationAt = nullptr;
+    const char* typeAt = nullptr; // the Type value that gave the pad its kind
+    // Set by a Pin, and by a Signal: the line's own only when it has one.
+    std::size_t pinLength = 0;
+    std::size_t netLength = 0;
+    const char* netAt = nullptr;
+};
+
+class PadLine {
+public:
+    // Reads into pad, whose reference the component reader keeps; a Pad::
+    // parameter of no known name, and a UTF-8 degree sign, go to warnings.
+    PadLine(ParamValue& param, double defaultUnitScale, PadRecord& pad, ComponentWarnings& warnings)
+        : scan_{param, defaultUnitScale, pad, warnings, {}}
+    {
+    }
+
+    // pad-line := "Pad::" parameters, line being the zero-terminated line buffer.
+    // Every field of the record but the reference starts afresh.
+    void Read(const char* line);
+    const PadLineFacts& Facts() const { return scan_.facts; }
+
+    // What the handlers of the line's parameters work on.
+    struct Scan {
+        ParamValue& param;
+        const double defaultUnitScale;
+        PadRecord& pad;
+        ComponentWarnings& warnings;
+        PadLineFacts facts;
+    };
+
+private:
+    Scan scan_;
+};
