@@ -6,8 +6,8 @@
 #include "reader/input_reader.hpp"
 #include "reader/parameter_loop.hpp"
 #include "reader/param_value.hpp"
-#include "writer/ipc356_writer.hpp"
 #include "writer/number_field.hpp"
+#include "writer/record_format.hpp"
 
 #include <benchmark/benchmark.h>
 

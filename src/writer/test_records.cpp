@@ -2,6 +2,7 @@
 #include "writer/test_records.hpp"
 
 #include "platform/helper_thread.hpp"
+#include "writer/record_format.hpp"
 
 #include <condition_variable>
 #include <memory>

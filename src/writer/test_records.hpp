@@ -3,7 +3,7 @@
 
 #include "pads/pad_set.hpp"
 #include "platform/text_output.hpp"
-#include "writer/ipc356_writer.hpp"
+#include "writer/wide_field_report.hpp"
 
 // Writes one test record per pad, as FormatTestRecord gives it, in the order of
 // the sorted set, and counts the fields wider than their columns into wide. A
