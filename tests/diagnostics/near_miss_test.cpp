@@ -18,6 +18,8 @@ TEST(NearMiss, SuggestsTheCloseName)
         {"Layer ", "Layer"},       {"Pn", "Pin"},          {"Copper Type", "Type"}, {"2 Size", "Size"},
         {"Pl", ""},                {"Via", ""},            {"Foo", ""},          {"Name", ""},
         {"Net", ""},               {"Shape", ""},          {"", ""},
+        // One edit allowed up to four letters, two beyond.
+        {"Halo", ""},              {"Lair", "Layer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

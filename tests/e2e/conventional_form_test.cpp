@@ -30,6 +30,25 @@ const std::string kBadBoardDiagnostics =
 const std::string kBoardWithoutPin = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
                                      "Component:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm Signal: GND\nEndComp::\n";
 
+// Twelve pads outside any component behind kBoard: warnings at their lines, two more than are shown.
+const std::string kBoardWithStrayPads = [] {
+    std::string board = e2e::kBoard;
+    for (int pad = 0; pad < 12; ++pad)
+        board += "Pad:: Type: S1 Center: 1mm,1mm Pin: 1 Signal: N" + std::to_string(pad) + "\n";
+    return board;
+}();
+// What it gives without -q: the first ten warnings, then the note on the rest.
+const std::string kStrayPadWarnings = [] {
+    std::string warnings;
+    for (int pad = 0; pad < 10; ++pad) {
+        std::string line = std::to_string(7 + pad);
+        warnings += "stray.pcb:" + line + ":1: warning: pad outside any component is not converted\n" +
+                    std::string(5 - line.size(), ' ') + line + " | Pad:: Type: S1 Center: 1mm,1mm Pin: 1 Signal: N" +
+                    std::to_string(pad) + "\n      | ^\n";
+    }
+    return warnings + "stray.pcb: note: 2 more warnings about pads outside any component not shown (12 in all)\n";
+}();
+
 struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -87,6 +106,12 @@ TEST(ConventionalForm, Cases)
         {"--quiet: no warnings",
          {"-q", "--", "nopin.pcb"}, {{"nopin.pcb", kBoardWithoutPin}}, "", "", "", 0,
          {{"nopin.ipc", LegacyNetlist("nopin.ipc", kBoardWithoutPin)}}},
+        {"located warnings, and a note on those beyond ten",
+         {"--", "stray.pcb"}, {{"stray.pcb", kBoardWithStrayPads}}, "", "", kStrayPadWarnings, 0,
+         {{"stray.ipc", LegacyNetlist("stray.ipc", kBoardWithStrayPads)}}},
+        {"--quiet: no located warnings, nor the note on those not shown",
+         {"-q", "--", "stray.pcb"}, {{"stray.pcb", kBoardWithStrayPads}}, "", "", "", 0,
+         {{"stray.ipc", LegacyNetlist("stray.ipc", kBoardWithStrayPads)}}},
         {"--version", {"--version", "board.pcb"}, {}, "", "circad2ipc 1.0.0\n", "", 0, {}},
         {"an unknown option", {"-x", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
          "circad2ipc: unknown option '-x'\n" + usage, 64, {}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -117,6 +118,12 @@ std::vector<char*> Pointers(std::vector<std::string>& words)
     for (const ResourceLimit& limit : options.limits) {
         rlimit value{limit.limit, limit.limit};
         if (setrlimit(limit.resource, &value) != 0)
+            ReportAndExit(report);
+    }
+    for (int signal : options.ignoredSignals) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        if (sigaction(signal, &ignore, nullptr) != 0)
             ReportAndExit(report);
     }
     execve(argv[0], argv, envp);

@@ -54,6 +54,8 @@ struct RunOptions {
     int standardInputDescriptor = -1;
     // Called with the child's process id once it runs, e.g. to send it a signal.
     std::function<void(pid_t)> whileRunning;
+    // Signals the program starts with set to be ignored, as nohup does for SIGHUP.
+    std::vector<int> ignoredSignals;
 };
 
 // Runs the converter with these arguments, in workingFolder.

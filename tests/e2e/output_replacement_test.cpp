@@ -7,9 +7,14 @@
 #include <fstream>
 #include <iostream>
 #include <csignal>
+#include <poll.h>
 #include <random>
+#include <string_view>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -210,6 +215,89 @@ TEST(OutputReplacement, InterruptedRunsNeverTearTheNetlist)
                 }
             }
         }
+    }
+}
+
+// Waits for the run to create its temporary file in the folder that watch
+// follows, then sends it the signal. False when the run ended without one.
+bool SignalOnceTheTemporaryFileAppears(int watch, pid_t child, int signal)
+{
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && std::string_view(event->name).starts_with(".circad2ipc-")) {
+                    ::kill(child, signal);
+                    return true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            continue;
+        }
+        // Ended, but left for the harness to reap.
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child)
+            return false;
+    }
+}
+
+// A signal sent at a moment the folder shows: as soon as the temporary file is
+// there, so while the netlist is written. The interrupts end the run and take
+// the temporary file with them; a SIGHUP the caller set to be ignored, as nohup
+// does, stays ignored and the run finishes. A run whose netlist was in place
+// before the signal came shows nothing and is tried again.
+TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
+{
+    struct Case {
+        int signal;
+        bool ignoredByCaller;
+    } const cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", BoardOfPads(200'000));
+    e2e::RunOptions plain;
+    plain.program = CIRCAD2IPC_PLAIN_BINARY;
+    plain.limits.push_back({RLIMIT_CORE, 0});
+    e2e::ExpectRun(e2e::RunConverter(folder.Path(), {"board.pcb"}, plain), "board.ipc created successfully\n", 1);
+    const std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredByCaller ? ", ignored by the caller" : ""));
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            folder.WriteFile("board.ipc", kEarlierNetlist);
+            int watch = ::inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, folder.Path().c_str(), IN_CREATE), 0);
+            e2e::RunOptions options = plain;
+            if (c.ignoredByCaller)
+                options.ignoredSignals = {c.signal};
+            bool sent = false;
+            options.whileRunning = [&](pid_t child) { sent = SignalOnceTheTemporaryFileAppears(watch, child, c.signal); };
+            e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, options);
+            ::close(watch);
+            ASSERT_TRUE(sent) << "the run made no temporary file";
+
+            for (const auto& [name, bytes] : e2e::Snapshot(folder.Path())) {
+                if (name != "board.pcb" && name != "board.ipc") {
+                    ADD_FAILURE() << name << " left behind";
+                    fs::remove(folder.Path() / name);
+                }
+            }
+            const std::string now = e2e::ReadBytes(folder.Path() / "board.ipc");
+            if (c.ignoredByCaller) {
+                e2e::ExpectRun(run, "board.ipc created successfully\n", 1);
+                EXPECT_TRUE(now == netlist) << now.size() << " bytes";
+                shown = true;
+            } else {
+                EXPECT_TRUE(run.exitStatus == 128 + c.signal || run.exitStatus == 1) << run.exitStatus;
+                EXPECT_TRUE(now == kEarlierNetlist || now == netlist) << now.size() << " bytes";
+                shown = run.exitStatus == 128 + c.signal && now == kEarlierNetlist;
+            }
+        }
+        EXPECT_TRUE(shown) << "every run had its netlist in place before the signal came";
     }
 }
 

@@ -48,6 +48,8 @@ TEST(SourceLocation, PhysicalLinesWhateverTheLineEnds)
         {"a lone CR before CR LF", "a\r\r\nb @\n", 3, 3},
         {"blank lines", "\n\n\r\n\n@\n", 5, 1},
         {"the second piece of a cut line", piece + "ab@\nc\n", 1, 4098},
+        {"the third piece of a cut line", piece + piece + "ab@\n", 1, 8193},
+        {"the second piece, the first holding a lone CR", "a\r" + std::string(4093, 'p') + "bc@\n", 2, 4096},
         {"the line behind a cut line", piece + "ab\nc @\n", 2, 3},
         {"a lone CR in the second piece", piece + "a\rbc@\n", 2, 3},
         {"a cut line of exactly two pieces", piece + piece + "\n@\n", 2, 1},
