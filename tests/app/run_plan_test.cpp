@@ -20,18 +20,25 @@ std::string Describe(const PlannedConversion& conversion)
     if (conversion.guardInput)
         text += " [guarded]";
     if (!conversion.refusal.empty())
-        return text + ": refused: " + conversion.refusal;
-    text += " (" + conversion.fileName + "):";
+        return text.append(": refused: ").append(conversion.refusal);
+    // Appended piece by piece: g++ 12's optimised build warns falsely on a
+    // literal added to a temporary string.
+    text += " (";
+    text += conversion.fileName;
+    text += "):";
     const char* separator = " ";
     for (const PlannedOutput& output : conversion.outputs) {
-        text += separator + std::string(output.what) + " ";
+        text += separator;
+        text += output.what;
+        text += " ";
         separator = ", ";
         switch (output.target) {
         case OutputTarget::File:
             text += output.path;
             break;
         case OutputTarget::StandardOutput:
-            text += "to standard output as " + output.path;
+            text += "to standard output as ";
+            text += output.path;
             break;
         case OutputTarget::Nowhere:
             text += "nowhere";
