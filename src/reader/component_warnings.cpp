@@ -101,14 +101,11 @@ void ComponentWarnings::UnknownPadParameter(const char* value, std::span<const s
                                "which needs double quotes, as in Layer: \"Top Copper\"");
 }
 
-void ComponentWarnings::CheckUtf8Behind(const char* value, std::size_t consumed)
+void ComponentWarnings::WarnUtf8DegreeSign(const char* c2)
 {
-    const char* end = value + consumed;
-    if (static_cast<unsigned char>(end[-1]) != 0xC2 || static_cast<unsigned char>(end[0]) != 0xB0)
-        return;
     if (!Shown(Warning::Utf8InSingleByteText))
         return;
-    SourceLocation at = Locate(end - 1);
+    SourceLocation at = Locate(c2);
     diagnostics_->Warn(at, "UTF-8 degree sign (bytes C2 B0): the file is single-byte text, so C2 ends the "
                            "number and B0 begins the next parameter's name");
     diagnostics_->Note(at, "the degree sign is the byte B0 alone; save the file in a single-byte "

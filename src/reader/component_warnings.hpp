@@ -35,7 +35,13 @@ public:
     void UnknownPadParameter(const char* value, std::span<const std::string_view> known);
     // A rotation list that ended at value + consumed: the byte C2 behind it, then
     // B0, is a UTF-8 degree sign in a file whose degree sign is the single byte B0.
-    void CheckUtf8Behind(const char* value, std::size_t consumed);
+    // Inline: it runs on every rotation, and almost never finds one.
+    void CheckUtf8Behind(const char* value, std::size_t consumed)
+    {
+        const char* end = value + consumed;
+        if (static_cast<unsigned char>(end[-1]) == 0xC2 && static_cast<unsigned char>(end[0]) == 0xB0)
+            WarnUtf8DegreeSign(end - 1);
+    }
     // The record of the pad line read last, just inserted into pads, with the
     // pin name it was given: a hole of 0, a rotation in turns, a pin on two nets.
     void RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength, const PadSet& pads);
@@ -50,6 +56,7 @@ private:
     const char* NameStart(const char* value) const;
     void WarnPinOnTwoNets(const PadRecord& pad, const PinNets::Conflict& conflict, const char* netAt);
     void WarnRotationInTurns(const PadLineFacts& line);
+    void WarnUtf8DegreeSign(const char* c2);
 
     const InputReader& reader_;
     Diagnostics* const diagnostics_;
