@@ -1,6 +1,7 @@
 // Text built in a fixed buffer with checked appends: flushed to a sink when full, or cut and marked.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <concepts>
@@ -83,6 +84,15 @@ public:
     // Left-aligned and blank-filled to width; a longer text is written whole.
     TextBuilder& LeftAligned(std::string_view text, std::size_t width)
     {
+        if (std::size_t room = limit_ - length_; width <= room && text.size() <= room) [[likely]] {
+            // The field's blanks first and the text over them: a fixed width
+            // is then a store or two, not a loop.
+            const std::size_t start = length_;
+            std::memset(room_ + start, ' ', width);
+            Put(text.data(), text.size());
+            length_ = start + std::max(width, text.size());
+            return *this;
+        }
         *this << text;
         return text.size() < width ? Repeat(' ', width - text.size()) : *this;
     }

@@ -2,40 +2,12 @@
 #include "writer/record_format.hpp"
 
 #include "pads/record_field.hpp"
+#include "text/text_builder.hpp"
 
 #include <cassert>
-#include <cstring>
 #include <string_view>
 
 namespace {
-
-class RecordBuilder {
-public:
-    explicit RecordBuilder(char* out) : out_(out) {}
-
-    void Literal(std::string_view text)
-    {
-        std::memcpy(out_ + length_, text.data(), text.size());
-        length_ += text.size();
-    }
-    // Left-aligned and blank-filled to its field's width; a longer text is written whole.
-    void Text(std::string_view text, RecordField field)
-    {
-        std::size_t textLength = text.size();
-        Literal(text);
-        for (; textLength < WidthOf(field); ++textLength)
-            out_[length_++] = ' ';
-    }
-    void Number(double value, RecordField field, bool alwaysSigned = false)
-    {
-        length_ += FormatWholeNumber(out_ + length_, value, static_cast<int>(WidthOf(field)), alwaysSigned);
-    }
-    std::size_t Length() const { return length_; }
-
-private:
-    char* out_;
-    std::size_t length_ = 0;
-};
 
 // A record whose every field keeps to its columns, line feed included.
 constexpr std::size_t kRecordLength = 75;
@@ -49,42 +21,49 @@ static_assert(WidthOf(RecordField::Net) < sizeof(PadRecord::net) &&
 
 std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
 {
-    RecordBuilder record(out);
-    bool through = pad.kind == PadKind::Through;
+    TextBuilder record(out, kMaxTestRecord);
+    const bool through = pad.kind == PadKind::Through;
+    auto text = [&](std::string_view value, RecordField field) { record.LeftAligned(value, WidthOf(field)); };
+    auto number = [&](double value, RecordField field, bool alwaysSigned = false) {
+        record.InPlace(kMaxNumberField, [&](char* at) {
+            return FormatWholeNumber(at, value, static_cast<int>(WidthOf(field)), alwaysSigned);
+        });
+    };
 
     // Operation code, net, reference and pin
-    record.Literal(through ? "317" : "327");
-    record.Text(pad.net, RecordField::Net);
-    record.Literal("   ");
-    record.Text(pad.reference, RecordField::Reference);
-    record.Literal("-");
-    record.Text(pad.pin, RecordField::Pin);
+    record << (through ? "317" : "327");
+    text(pad.net, RecordField::Net);
+    record << "   ";
+    text(pad.reference, RecordField::Reference);
+    record << '-';
+    text(pad.pin, RecordField::Pin);
 
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (through) {
-        record.Literal(" D");
-        record.Number(pad.holeDiameter, RecordField::Hole);
-        record.Literal("PA00");
+        record << " D";
+        number(pad.holeDiameter, RecordField::Hole);
+        record << "PA00";
     } else {
         char access[] = "      PA00"; // no longer than " D", a number and "PA00"
         access[8] = static_cast<char>('0' + pad.layer / 10);
         access[9] = static_cast<char>('0' + pad.layer % 10);
-        record.Literal(access);
+        record << std::string_view(access, sizeof access - 1);
     }
 
     // Centre, size and rotation
-    record.Literal("X");
-    record.Number(pad.centerX, RecordField::Coordinate, true);
-    record.Literal("Y");
-    record.Number(pad.centerY, RecordField::Coordinate, true);
-    record.Literal("X");
-    record.Number(pad.sizeX, RecordField::Size);
-    record.Literal("Y");
-    record.Number(pad.sizeY, RecordField::Size);
-    record.Literal("R");
-    record.Number(pad.rotation, RecordField::Rotation);
-    record.Literal(" S0\n");
+    record << 'X';
+    number(pad.centerX, RecordField::Coordinate, true);
+    record << 'Y';
+    number(pad.centerY, RecordField::Coordinate, true);
+    record << 'X';
+    number(pad.sizeX, RecordField::Size);
+    record << 'Y';
+    number(pad.sizeY, RecordField::Size);
+    record << 'R';
+    number(pad.rotation, RecordField::Rotation);
+    record << " S0\n";
+    assert(!record.Cut());
     // Every field keeps to its columns but those wideFields names.
-    assert((record.Length() == kRecordLength) == (pad.wideFields == 0));
-    return record.Length();
+    assert((record.Size() == kRecordLength) == (pad.wideFields == 0));
+    return record.Size();
 }

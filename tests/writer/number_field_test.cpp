@@ -101,4 +101,20 @@ TEST(NumberField, AgreesWithPrintfOfStdRound)
     }
 }
 
+// The digits are counted before they are written: every number of digits,
+// each at its edges, as printf writes it.
+TEST(NumberField, AgreesWithPrintfAtEveryPowerOfTen)
+{
+    for (int exponent = 0; exponent <= 18; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        for (double value : {power - 1, power, power + 1, -(power - 1), -power, -(power + 1)}) {
+            for (int width : {3, 4, 7}) {
+                char expected[kMaxNumberField];
+                std::snprintf(expected, sizeof expected, "%+0*.0f", width, value);
+                ASSERT_EQ(Field(value, width, true), expected) << value;
+            }
+        }
+    }
+}
+
 } // namespace
