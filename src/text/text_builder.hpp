@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 // Where a full builder hands its text: a member function of any object that
@@ -58,7 +59,14 @@ public:
         requires(!std::same_as<Number, bool> && !std::same_as<Number, char>)
     TextBuilder& operator<<(Number number)
     {
-        char digits[24] = {}; // zeroed: g++ 12 -O3 takes it for read before written
+        constexpr std::size_t kMost = std::numeric_limits<Number>::digits10 + 2; // the digits and a sign
+        if (kMost <= limit_ - length_) [[likely]] {
+            char* at = room_ + length_;
+            length_ += static_cast<std::size_t>(std::to_chars(at, at + kMost, number).ptr - at);
+            return *this;
+        }
+        // Near the end of the room: the digits that fit are kept.
+        char digits[kMost] = {}; // zeroed: g++ 12 -O3 takes it for read before written
         auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
         return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
     }

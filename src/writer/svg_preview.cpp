@@ -1,13 +1,13 @@
 // The SVG preview: a pass for the extent and the counts, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
+#include "text/text_builder.hpp"
 #include "writer/xml_text.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -173,82 +173,43 @@ PictureLayout PictureLayoutFor(const Summary& summary, std::size_t captionChars)
     return layout;
 }
 
-// Builds text in a fixed buffer; one Write per piece of the file.
-class Text {
-public:
-    explicit Text(char* out) : out_(out) {}
+// half / 2, with ".5" when odd.
+TextBuilder& Half(TextBuilder& text, std::int64_t twice)
+{
+    if (twice < 0)
+        text << '-';
+    std::int64_t magnitude = twice < 0 ? -twice : twice;
+    text << magnitude / 2;
+    if (magnitude % 2 != 0)
+        text << ".5";
+    return text;
+}
 
-    Text& operator<<(std::string_view text)
-    {
-        std::memcpy(out_ + length_, text.data(), text.size());
-        length_ += text.size();
-        return *this;
-    }
-    Text& operator<<(std::int64_t number)
-    {
-        length_ += static_cast<std::size_t>(std::to_chars(out_ + length_, out_ + length_ + 24, number).ptr -
-                                            (out_ + length_));
-        return *this;
-    }
-    Text& operator<<(std::size_t number) { return *this << static_cast<std::int64_t>(number); }
-    // half / 2, with ".5" when odd.
-    Text& Half(std::int64_t twice)
-    {
-        if (twice < 0)
-            *this << "-";
-        std::int64_t magnitude = twice < 0 ? -twice : twice;
-        *this << magnitude / 2;
-        if (magnitude % 2 != 0)
-            *this << ".5";
-        return *this;
-    }
-    // Thousandths as millimetres with three decimals; negative keeps its sign at zero.
-    Text& Millimetres(std::int64_t thousandths, bool negative)
-    {
-        std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
-        if (negative)
-            *this << "-";
-        *this << magnitude / 1000 << ".";
-        char fraction[3] = {static_cast<char>('0' + magnitude % 1000 / 100),
-                            static_cast<char>('0' + magnitude % 100 / 10), static_cast<char>('0' + magnitude % 10)};
-        return *this << std::string_view(fraction, 3);
-    }
-    // Thousandths as millimetres without trailing zeros: "0.5", "10".
-    Text& ShortMillimetres(std::int64_t thousandths)
-    {
-        *this << thousandths / 1000;
-        if (std::int64_t fraction = thousandths % 1000) {
-            *this << ".";
-            for (std::int64_t place = 100; fraction != 0; place /= 10) {
-                char digit = static_cast<char>('0' + fraction / place);
-                *this << std::string_view(&digit, 1);
-                fraction %= place;
-            }
+// Thousandths as millimetres with three decimals; negative keeps its sign at zero.
+TextBuilder& Millimetres(TextBuilder& text, std::int64_t thousandths, bool negative)
+{
+    std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
+    if (negative)
+        text << '-';
+    text << magnitude / 1000 << '.';
+    const char fraction[3] = {static_cast<char>('0' + magnitude % 1000 / 100),
+                              static_cast<char>('0' + magnitude % 100 / 10), static_cast<char>('0' + magnitude % 10)};
+    return text << std::string_view(fraction, 3);
+}
+
+// Thousandths as millimetres without trailing zeros: "0.5", "10".
+TextBuilder& ShortMillimetres(TextBuilder& text, std::int64_t thousandths)
+{
+    text << thousandths / 1000;
+    if (std::int64_t fraction = thousandths % 1000) {
+        text << '.';
+        for (std::int64_t place = 100; fraction != 0; place /= 10) {
+            text << static_cast<char>('0' + fraction / place);
+            fraction %= place;
         }
-        return *this;
     }
-    Text& Bytes(std::string_view bytes)
-    {
-        length_ += EscapeXmlBytes(bytes, out_ + length_);
-        return *this;
-    }
-    Text& Chars(std::u32string_view chars)
-    {
-        length_ += EscapeXmlChars(chars, out_ + length_);
-        return *this;
-    }
-    std::string_view View() const { return {out_, length_}; }
-    void Clear() { length_ = 0; }
-
-private:
-    char* out_;
-    std::size_t length_ = 0;
-};
-
-// Room for one record's element: its three texts escaped at the worst, and
-// numbers of at most 20 characters.
-constexpr std::size_t kMaxElement =
-    kMaxXmlBytesPerChar * (sizeof(PadRecord::net) + sizeof(PadRecord::reference) + sizeof(PadRecord::pin)) + 1024;
+    return text;
+}
 
 std::string_view SideOf(const RoundedPad& pad)
 {
@@ -264,20 +225,22 @@ std::string_view SideOf(const RoundedPad& pad)
     }
 }
 
-void Title(Text& text, const RoundedPad& pad, const Shape* shape, bool wide)
+void Title(TextBuilder& text, const RoundedPad& pad, const Shape* shape, bool wide)
 {
     text << "<title>";
     if (pad.net.empty())
         text << "no net";
     else
-        text.Bytes(pad.net);
-    text << " ";
-    text.Bytes(pad.reference) << "-";
-    text.Bytes(pad.pin) << ", " << SideOf(pad) << ", ";
+        AppendXmlBytes(text, pad.net);
+    text << ' ';
+    AppendXmlBytes(text, pad.reference);
+    text << '-';
+    AppendXmlBytes(text, pad.pin);
+    text << ", " << SideOf(pad) << ", ";
     if (shape) {
         text << "x ";
-        text.Millimetres(shape->x, shape->negativeX) << " y ";
-        text.Millimetres(shape->y, shape->negativeY) << " mm";
+        Millimetres(text, shape->x, shape->negativeX) << " y ";
+        Millimetres(text, shape->y, shape->negativeY) << " mm";
     } else {
         text << "not drawn: a value out of range";
     }
@@ -286,9 +249,8 @@ void Title(Text& text, const RoundedPad& pad, const Shape* shape, bool wide)
     text << "</title>";
 }
 
-void WriteHead(TextOutput& output, const PictureLayout& layout, char* buffer)
+void WriteHead(TextBuilder& text, const PictureLayout& layout)
 {
-    Text text(buffer);
     text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
          << layout.pixelWidth << "\" height=\"" << layout.pixelHeight << "\" viewBox=\"" << layout.viewX << " "
@@ -310,32 +272,71 @@ void WriteHead(TextOutput& output, const PictureLayout& layout, char* buffer)
          << "<rect class=\"f\" x=\"" << layout.frameX << "\" y=\"" << layout.frameY << "\" width=\""
          << layout.frameWidth << "\" height=\"" << layout.frameHeight << "\"/>\n"
          << "<g id=\"pads\">\n";
-    output.Write(text.View());
 }
 
-constexpr std::size_t kNamePiece = 256;
-
-void WriteTail(TextOutput& output, const PictureLayout& layout, const Summary& summary, std::u32string_view fileName,
-               char* buffer)
+// One element per record: a rectangle, or a group of the pad and its hole.
+void WriteRecord(TextBuilder& text, const RoundedPad& pad, std::string_view colour)
 {
-    Text text(buffer);
+    const bool wide = pad.wideFields != 0;
+    Shape shape;
+    if (!ShapeOf(pad, shape)) {
+        text << "<g class=\"x" << (wide ? " w" : "") << "\">";
+        Title(text, pad, nullptr, wide);
+        text << "</g>\n";
+        return;
+    }
+    const bool through = pad.kind == PadKind::Through;
+    const bool outlined = !through && pad.layer == kBottomCopper;
+    // A quarter turn swaps the sides and needs no transform: most pads are
+    // written at their place, which keeps the file small.
+    const std::int64_t turn = ((shape.rotation % 360) + 360) % 360;
+    const bool quarter = turn % 90 == 0;
+    const bool swapped = turn == 90 || turn == 270;
+    const std::int64_t width = swapped ? shape.height : shape.width;
+    const std::int64_t height = swapped ? shape.width : shape.height;
+    // y up on the board, down in the SVG: the centre's y and the turn change sign.
+    const std::int64_t x = shape.x;
+    const std::int64_t y = -shape.y;
+    text << (through ? "<g" : "<rect") << " class=\"" << colour << (outlined ? " b" : "") << (wide ? " w" : "")
+         << "\"";
+    auto box = [&] {
+        text << " x=\"";
+        Half(text, 2 * x - width) << "\" y=\"";
+        Half(text, 2 * y - height) << "\" width=\"" << width << "\" height=\"" << height << "\"";
+    };
+    if (!through)
+        box();
+    if (!quarter)
+        text << " transform=\"rotate(" << -turn << " " << x << " " << y << ")\"";
+    text << ">";
+    Title(text, pad, &shape, wide);
+    if (through) {
+        text << "<rect";
+        box();
+        text << "/>";
+        if (shape.hole > 0) {
+            text << "<circle class=\"h\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"";
+            Half(text, shape.hole) << "\"/>";
+        }
+        text << "</g>\n";
+    } else {
+        text << "</rect>\n";
+    }
+}
+
+void WriteTail(TextBuilder& text, const PictureLayout& layout, const Summary& summary, std::u32string_view fileName)
+{
     std::int64_t barY = layout.frameY + layout.frameHeight + 3 * layout.font / 2;
     std::int64_t tick = layout.font / 3;
     text << "</g>\n<path class=\"s\" d=\"M" << layout.frameX << " " << barY - tick << "v" << tick << "h"
          << layout.bar << "v" << -tick << "\"/>\n<text class=\"l\" x=\"" << layout.frameX + layout.bar + layout.font / 2
          << "\" y=\"" << barY << "\">";
-    text.ShortMillimetres(layout.bar) << " mm</text>\n<text class=\"l\" x=\"" << layout.frameX << "\" y=\""
-                                      << barY + 2 * layout.font << "\">";
-    // The name in pieces, so the buffer holds any length of it.
-    for (std::size_t start = 0; start < fileName.size(); start += kNamePiece) {
-        text.Chars(fileName.substr(start, kNamePiece));
-        output.Write(text.View());
-        text.Clear();
-    }
-    text << ": " << summary.through + summary.surface << " test records (" << summary.through
-                         << " through-hole, " << summary.surface << " surface), " << summary.nets << " nets</text>\n"
-                         << "</svg>\n";
-    output.Write(text.View());
+    ShortMillimetres(text, layout.bar) << " mm</text>\n<text class=\"l\" x=\"" << layout.frameX << "\" y=\""
+                                       << barY + 2 * layout.font << "\">";
+    AppendXmlChars(text, fileName);
+    text << ": " << summary.through + summary.surface << " test records (" << summary.through << " through-hole, "
+         << summary.surface << " surface), " << summary.nets << " nets</text>\n"
+         << "</svg>\n";
 }
 
 } // namespace
@@ -360,75 +361,26 @@ void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const Pad
         ++digits;
     const PictureLayout layout = PictureLayoutFor(summary, fileName.size() + 44 + 3 * digits);
 
-    // Also for the head and the tail, the caption's name written in pieces.
-    char buffer[kMaxElement];
-    static_assert(kMaxElement >= kMaxXmlBytesPerChar * kNamePiece + 2048);
-    WriteHead(output, layout, buffer);
-
-    char colour[8] = {};
+    // The whole file goes through one builder, which hands the output its room whenever it is full.
+    FixedText<16384> text(SinkOf<&TextOutput::Write>(output));
+    WriteHead(text, layout);
+    char colourRoom[8];
+    std::string_view colour;
     std::string_view previousNet;
     bool first = true;
     pads.VisitInOrder([&](const RoundedPad& pad) {
         if (first || previousNet != pad.net) {
             previousNet = pad.net;
             first = false;
-            Text name(colour);
+            TextBuilder name(colourRoom, sizeof colourRoom);
             if (pad.net.empty())
-                name << "n";
+                name << 'n';
             else
-                name << "c" << NetColourIndex(pad.net);
-            colour[name.View().size()] = '\0';
+                name << 'c' << NetColourIndex(pad.net);
+            colour = name.View();
         }
-        const bool wide = pad.wideFields != 0;
-
-        Text text(buffer);
-        Shape shape;
-        if (!ShapeOf(pad, shape)) {
-            text << "<g class=\"x" << (wide ? " w" : "") << "\">";
-            Title(text, pad, nullptr, wide);
-            text << "</g>\n";
-            output.Write(text.View());
-            return;
-        }
-        const bool through = pad.kind == PadKind::Through;
-        const bool outlined = !through && pad.layer == kBottomCopper;
-        // A quarter turn swaps the sides and needs no transform: most pads are
-        // written at their place, which keeps the file small.
-        const std::int64_t turn = ((shape.rotation % 360) + 360) % 360;
-        const bool quarter = turn % 90 == 0;
-        const bool swapped = turn == 90 || turn == 270;
-        const std::int64_t width = swapped ? shape.height : shape.width;
-        const std::int64_t height = swapped ? shape.width : shape.height;
-        // y up on the board, down in the SVG: the centre's y and the turn change sign.
-        const std::int64_t x = shape.x;
-        const std::int64_t y = -shape.y;
-        text << (through ? "<g" : "<rect") << " class=\"" << std::string_view(colour) << (outlined ? " b" : "")
-             << (wide ? " w" : "") << "\"";
-        auto box = [&] {
-            text << " x=\"";
-            text.Half(2 * x - width) << "\" y=\"";
-            text.Half(2 * y - height) << "\" width=\"" << width << "\" height=\"" << height << "\"";
-        };
-        if (!through)
-            box();
-        if (!quarter)
-            text << " transform=\"rotate(" << -turn << " " << x << " " << y << ")\"";
-        text << ">";
-        Title(text, pad, &shape, wide);
-        if (through) {
-            text << "<rect";
-            box();
-            text << "/>";
-            if (shape.hole > 0) {
-                text << "<circle class=\"h\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"";
-                text.Half(shape.hole) << "\"/>";
-            }
-            text << "</g>\n";
-        } else {
-            text << "</rect>\n";
-        }
-        output.Write(text.View());
+        WriteRecord(text, pad, colour);
     });
-
-    WriteTail(output, layout, summary, fileName, buffer);
+    WriteTail(text, layout, summary, fileName);
+    text.Flush();
 }

@@ -1,67 +1,62 @@
 // Escaping texts for XML: entities for the markup characters, \xNN for controls, UTF-8 for the rest.
 #include "writer/xml_text.hpp"
 
-#include <cstring>
-
 namespace {
 
-std::size_t Put(char* out, std::string_view text)
-{
-    std::memcpy(out, text.data(), text.size());
-    return text.size();
-}
-
-// Markup and control characters; 0 when the character goes through as it is.
-std::size_t PutSpecial(char32_t c, char* out)
+// Markup and control characters; false when the character goes through as it is.
+bool AppendSpecial(TextBuilder& text, char32_t c)
 {
     switch (c) {
     case '&':
-        return Put(out, "&amp;");
+        text << "&amp;";
+        return true;
     case '<':
-        return Put(out, "&lt;");
+        text << "&lt;";
+        return true;
     case '>':
-        return Put(out, "&gt;");
+        text << "&gt;";
+        return true;
     case '"':
-        return Put(out, "&quot;");
+        text << "&quot;";
+        return true;
     case '\'':
-        return Put(out, "&#39;");
+        text << "&#39;";
+        return true;
     default:
         break;
     }
     // Shown, never acted on: a tab or line feed in a name would be lost in a title.
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        out[0] = '\\';
-        out[1] = 'x';
-        out[2] = kHex[c >> 4];
-        out[3] = kHex[c & 0xF];
-        return 4;
+        text.EscapedByte(static_cast<unsigned char>(c));
+        return true;
     }
-    return 0;
+    return false;
 }
 
-std::size_t PutUtf8(char32_t c, char* out)
+void AppendUtf8(TextBuilder& text, char32_t c)
 {
+    char bytes[4] = {};
+    std::size_t length;
     if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
+        bytes[0] = static_cast<char>(c);
+        length = 1;
+    } else if (c < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        length = 2;
+    } else if (c < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        length = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        length = 4;
     }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
+    text << std::string_view(bytes, length);
 }
 
 bool AllowedInXml(char32_t c)
@@ -71,27 +66,29 @@ bool AllowedInXml(char32_t c)
 
 } // namespace
 
-std::size_t EscapeXmlBytes(std::string_view bytes, char* out)
+void AppendXmlBytes(TextBuilder& text, std::string_view bytes)
 {
-    std::size_t length = 0;
-    for (char byte : bytes) {
-        auto c = static_cast<unsigned char>(byte);
-        if (std::size_t special = PutSpecial(c, out + length))
-            length += special;
-        else
-            length += PutUtf8(c, out + length);
+    // Most names are printable ASCII without markup: whole runs go as they are.
+    auto asIs = [](unsigned char c) {
+        return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    };
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (asIs(c))
+            continue;
+        text << bytes.substr(run, i - run);
+        if (!AppendSpecial(text, c))
+            AppendUtf8(text, c);
+        run = i + 1;
     }
-    return length;
+    text << bytes.substr(run);
 }
 
-std::size_t EscapeXmlChars(std::u32string_view chars, char* out)
+void AppendXmlChars(TextBuilder& text, std::u32string_view chars)
 {
-    std::size_t length = 0;
     for (char32_t c : chars) {
-        if (std::size_t special = PutSpecial(c, out + length))
-            length += special;
-        else
-            length += PutUtf8(AllowedInXml(c) ? c : U'\uFFFD', out + length);
+        if (!AppendSpecial(text, c))
+            AppendUtf8(text, AllowedInXml(c) ? c : U'\uFFFD');
     }
-    return length;
 }

@@ -4,20 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
 std::string Escape(std::string_view bytes)
 {
-    std::vector<char> out(bytes.size() * kMaxXmlBytesPerChar + 1);
-    return std::string(out.data(), EscapeXmlBytes(bytes, out.data()));
+    FixedText<1024> text;
+    AppendXmlBytes(text, bytes);
+    EXPECT_FALSE(text.Cut());
+    return std::string(text.View());
 }
 
 std::string Escape(std::u32string_view chars)
 {
-    std::vector<char> out(chars.size() * kMaxXmlBytesPerChar + 1);
-    return std::string(out.data(), EscapeXmlChars(chars, out.data()));
+    FixedText<1024> text;
+    AppendXmlChars(text, chars);
+    EXPECT_FALSE(text.Cut());
+    return std::string(text.View());
 }
 
 TEST(XmlText, BytesBecomeTextThatCannotBeMarkup)
@@ -39,8 +42,6 @@ TEST(XmlText, BytesBecomeTextThatCannotBeMarkup)
         SCOPED_TRACE(std::string(c.in));
         EXPECT_EQ(Escape(c.in), c.out);
     }
-    // The worst case fits the room promised per byte.
-    EXPECT_EQ(Escape(std::string(100, '"')).size(), 100 * kMaxXmlBytesPerChar);
 }
 
 TEST(XmlText, CharsOutsideXmlBecomeTheReplacementCharacter)
