@@ -184,21 +184,14 @@ void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, cons
 {
     if (!diagnostics.ShowsSummary())
         return;
-    // The nets are counted only here, on the sorted set: most runs do not print this.
-    std::uint64_t nets = 0;
-    std::string_view lastNet;
-    bool first = true;
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        if (first || pad.net != lastNet) {
-            ++nets;
-            lastNet = pad.net;
-            first = false;
-        }
-    });
+    // The set counts the nets on the first call, not before: most runs do not
+    // print this. Records without a net count as one net here; the preview's
+    // caption leaves them out.
+    const PadSet::Nets nets = pads.CountNets();
     DiagnosticText text;
-    text << diagnostics.Path() << ": " << Count(pads) << " test records (" << counts.throughRecords
-         << " through-hole, " << counts.surfaceRecords << " surface), " << nets << " nets, " << counts.components
-         << " components";
+    text << diagnostics.Path() << ": " << Count(pads) << " test records (" << pads.Count(PadKind::Through)
+         << " through-hole, " << pads.Count(PadKind::Surface) << " surface), " << nets.names << " nets, "
+         << counts.components << " components";
     std::uint64_t notConverted =
         counts.padsOfUnrecordedType + counts.padsOutsideComponents + counts.padsInComponentsWithoutP1;
     if (notConverted > 0) {

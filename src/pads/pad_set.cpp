@@ -37,6 +37,12 @@ std::size_t TextsOffset(const unsigned char* packed)
     return kHeaderBytes + (packed[kForm] & kWideNumbers ? kWideNumbersBytes : kShortNumbersBytes);
 }
 
+std::string_view NetOf(const unsigned char* packed)
+{
+    const char* texts = reinterpret_cast<const char*>(packed + TextsOffset(packed));
+    return {texts + packed[kReferenceLength] + packed[kPinLength], packed[kNetLength]};
+}
+
 template <typename Number>
 void Put(unsigned char* at, Number value)
 {
@@ -303,8 +309,10 @@ void PadSet::Insert(const PadRecord& record)
     if (length > kKeyBytes)
         entry.place |= kCutShort;
     ++count_;
+    ++kindCounts_[static_cast<std::size_t>(pad.kind)];
     used_ += size;
     sorted_ = false;
+    netsCounted_ = false;
 }
 
 PadSet::PinAndNet PadSet::InsertedPinAndNet(std::size_t insertion) const
@@ -313,6 +321,35 @@ PadSet::PinAndNet PadSet::InsertedPinAndNet(std::size_t insertion) const
     const unsigned char* packed = Packed(Order()[insertion].place);
     const char* pin = reinterpret_cast<const char*>(packed + TextsOffset(packed) + packed[kReferenceLength]);
     return {{pin, packed[kPinLength]}, {pin + packed[kPinLength], packed[kNetLength]}};
+}
+
+PadSet::Nets PadSet::CountNets() const
+{
+    assert(sorted_ && "Sort after the last Insert");
+    if (netsCounted_)
+        return nets_;
+    // The records come by net: a new net is one unlike the record's before it.
+    // Only the nets are read, a few records ahead, as the visit does.
+    constexpr std::size_t kAhead = 8;
+    const OrderEntry* order = Order();
+    Nets nets;
+    std::string_view previous;
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (i + kAhead < count_) {
+            const unsigned char* ahead = Packed(order[i + kAhead].place);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        std::string_view net = NetOf(Packed(order[i].place));
+        if (i == 0 || net != previous) {
+            ++nets.names;
+            nets.withoutNet = nets.withoutNet || net.empty();
+            previous = net;
+        }
+    }
+    nets_ = nets;
+    netsCounted_ = true;
+    return nets;
 }
 
 void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)

@@ -37,6 +37,8 @@ public:
     // Keeps the numbers rounded and the fields wider than their columns, as RoundPad gives them.
     void Insert(const PadRecord& record);
     std::size_t Size() const { return count_; }
+    // The records of one kind, counted as they come.
+    std::size_t Count(PadKind kind) const { return kindCounts_[static_cast<std::size_t>(kind)]; }
 
     // The pin and net of a record by its place in the order of insertion,
     // counted from 0; only before Sort, which reorders.
@@ -50,6 +52,16 @@ public:
     // the visit. A large set is sorted on two threads. Takes little memory:
     // the entries are sorted in place.
     void Sort();
+
+    // The nets of a sorted set: how many different net names its records have,
+    // the empty name of records without a net among them if there are any.
+    // Counted by a pass over the order on the first call and kept until the
+    // next Insert; not while another thread visits the set.
+    struct Nets {
+        std::size_t names = 0;
+        bool withoutNet = false; // some records have no net, counted in names as one
+    };
+    Nets CountNets() const;
 
     // Only on a sorted set.
     template <typename Visit>
@@ -113,5 +125,8 @@ private:
     // would copy the entries and fill fresh memory at every step.
     PageMapping order_;
     std::size_t count_ = 0;
+    std::size_t kindCounts_[static_cast<std::size_t>(PadKind::Through) + 1] = {}; // by PadKind
     bool sorted_ = true;
+    mutable bool netsCounted_ = false;
+    mutable Nets nets_;
 };

@@ -125,10 +125,6 @@ private:
             pinLength = static_cast<std::size_t>(std::snprintf(pad_.pin, sizeof pad_.pin, ".#%.3u", padIndex_));
         RequireWritableValues(line);
         pads_.Insert(pad_);
-        if (pad_.kind == PadKind::Through)
-            ++counts_.throughRecords;
-        else
-            ++counts_.surfaceRecords;
         warnings_.RecordedPad(pad_, facts, pinLength, pads_);
     }
 

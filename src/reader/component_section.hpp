@@ -9,8 +9,6 @@
 // What became of the pad lines, for the run's summary.
 struct ComponentCounts {
     std::uint64_t components = 0; // opened by a P1
-    std::uint64_t throughRecords = 0;
-    std::uint64_t surfaceRecords = 0;
     std::uint64_t padsOfUnrecordedType = 0;      // T0, T3 or no Type, inside a component
     std::uint64_t padsOutsideComponents = 0;     // of a recorded type
     std::uint64_t padsInComponentsWithoutP1 = 0; // of a recorded type

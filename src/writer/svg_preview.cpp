@@ -1,4 +1,4 @@
-// The SVG preview: a pass for the extent and the counts, then one shape per record, streamed.
+// The SVG preview: a pass for the extent, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
 #include "text/text_builder.hpp"
@@ -67,29 +67,16 @@ void HalfExtent(const Shape& shape, double& alongX, double& alongY)
     alongY = std::max((w * s + h * c) / 2, hole / 2);
 }
 
-// What the caption and the frame need, from a first pass over the records.
-struct Summary {
-    std::size_t through = 0;
-    std::size_t surface = 0;
-    std::size_t nets = 0;
+// What the frame needs, from a first pass over the records: the extent of what is drawn.
+struct Extent {
     bool anyDrawn = false;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
-Summary Summarise(const PadSet& pads)
+Extent ExtentOf(const PadSet& pads)
 {
-    Summary summary;
-    std::string_view previousNet;
-    bool first = true;
+    Extent extent;
     pads.VisitInOrder([&](const RoundedPad& pad) {
-        (pad.kind == PadKind::Through ? summary.through : summary.surface)++;
-        // The records come by net, so a new net is one unlike the record before.
-        if (first || previousNet != pad.net) {
-            if (!pad.net.empty())
-                ++summary.nets;
-            previousNet = pad.net;
-            first = false;
-        }
         Shape shape;
         if (!ShapeOf(pad, shape))
             return;
@@ -97,17 +84,31 @@ Summary Summarise(const PadSet& pads)
         HalfExtent(shape, alongX, alongY);
         auto x = static_cast<double>(shape.x);
         auto y = static_cast<double>(shape.y);
-        if (!summary.anyDrawn) {
-            summary.minX = summary.maxX = x;
-            summary.minY = summary.maxY = y;
-            summary.anyDrawn = true;
+        if (!extent.anyDrawn) {
+            extent.minX = extent.maxX = x;
+            extent.minY = extent.maxY = y;
+            extent.anyDrawn = true;
         }
-        summary.minX = std::min(summary.minX, x - alongX);
-        summary.maxX = std::max(summary.maxX, x + alongX);
-        summary.minY = std::min(summary.minY, y - alongY);
-        summary.maxY = std::max(summary.maxY, y + alongY);
+        extent.minX = std::min(extent.minX, x - alongX);
+        extent.maxX = std::max(extent.maxX, x + alongX);
+        extent.minY = std::min(extent.minY, y - alongY);
+        extent.maxY = std::max(extent.maxY, y + alongY);
     });
-    return summary;
+    return extent;
+}
+
+// The caption's counts. Records without a net are no net here; the summary
+// line on standard error counts them as one.
+struct Caption {
+    std::size_t through = 0;
+    std::size_t surface = 0;
+    std::size_t nets = 0;
+};
+
+Caption CaptionOf(const PadSet& pads)
+{
+    const PadSet::Nets nets = pads.CountNets();
+    return {pads.Count(PadKind::Through), pads.Count(PadKind::Surface), nets.names - (nets.withoutNet ? 1 : 0)};
 }
 
 // Where the frame, the scale bar and the caption go, in the SVG's user units
@@ -120,12 +121,12 @@ struct PictureLayout {
     std::int64_t bar; // the scale bar's length: 1, 2 or 5 times a power of ten
 };
 
-PictureLayout PictureLayoutFor(const Summary& summary, std::size_t captionChars)
+PictureLayout PictureLayoutFor(const Extent& extent, std::size_t captionChars)
 {
-    double minX = summary.anyDrawn ? summary.minX : 0;
-    double maxX = summary.anyDrawn ? summary.maxX : 10000;
-    double minY = summary.anyDrawn ? summary.minY : 0;
-    double maxY = summary.anyDrawn ? summary.maxY : 10000;
+    double minX = extent.anyDrawn ? extent.minX : 0;
+    double maxX = extent.anyDrawn ? extent.maxX : 10000;
+    double minY = extent.anyDrawn ? extent.minY : 0;
+    double maxY = extent.anyDrawn ? extent.maxY : 10000;
     // A millimetre at least each way, so a lone pad still has room around it.
     constexpr double kLeast = 1000;
     if (maxX - minX < kLeast) {
@@ -324,7 +325,7 @@ void WriteRecord(TextBuilder& text, const RoundedPad& pad, std::string_view colo
     }
 }
 
-void WriteTail(TextBuilder& text, const PictureLayout& layout, const Summary& summary, std::u32string_view fileName)
+void WriteTail(TextBuilder& text, const PictureLayout& layout, const Caption& caption, std::u32string_view fileName)
 {
     std::int64_t barY = layout.frameY + layout.frameHeight + 3 * layout.font / 2;
     std::int64_t tick = layout.font / 3;
@@ -334,8 +335,8 @@ void WriteTail(TextBuilder& text, const PictureLayout& layout, const Summary& su
     ShortMillimetres(text, layout.bar) << " mm</text>\n<text class=\"l\" x=\"" << layout.frameX << "\" y=\""
                                        << barY + 2 * layout.font << "\">";
     AppendXmlChars(text, fileName);
-    text << ": " << summary.through + summary.surface << " test records (" << summary.through << " through-hole, "
-         << summary.surface << " surface), " << summary.nets << " nets</text>\n"
+    text << ": " << caption.through + caption.surface << " test records (" << caption.through << " through-hole, "
+         << caption.surface << " surface), " << caption.nets << " nets</text>\n"
          << "</svg>\n";
 }
 
@@ -354,12 +355,12 @@ std::size_t NetColourIndex(std::string_view net)
 
 void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
 {
-    const Summary summary = Summarise(pads);
+    const Caption caption = CaptionOf(pads);
     // The caption: the name, 44 characters of words and three counts.
     std::size_t digits = 1;
-    for (std::size_t records = summary.through + summary.surface; records >= 10; records /= 10)
+    for (std::size_t records = caption.through + caption.surface; records >= 10; records /= 10)
         ++digits;
-    const PictureLayout layout = PictureLayoutFor(summary, fileName.size() + 44 + 3 * digits);
+    const PictureLayout layout = PictureLayoutFor(ExtentOf(pads), fileName.size() + 44 + 3 * digits);
 
     // The whole file goes through one builder, which hands the output its room whenever it is full.
     FixedText<16384> text(SinkOf<&TextOutput::Write>(output));
@@ -381,6 +382,6 @@ void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const Pad
         }
         WriteRecord(text, pad, colour);
     });
-    WriteTail(text, layout, summary, fileName);
+    WriteTail(text, layout, caption, fileName);
     text.Flush();
 }

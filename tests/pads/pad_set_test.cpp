@@ -59,6 +59,38 @@ TEST(PadSet, EmptySetYieldsNothing)
     EXPECT_TRUE(Visit(pads).empty());
 }
 
+// Records are counted by kind as they come. The nets of a sorted set are the
+// different names, long ones alike in their first bytes too, the empty name of
+// records without a net among them; an insertion has them counted again.
+TEST(PadSet, CountsRecordsByKindAndTheirNets)
+{
+    PadSet pads;
+    pads.Sort();
+    EXPECT_EQ(pads.CountNets().names, 0u);
+    auto insert = [&](PadKind kind, const std::string& net) {
+        PadRecord pad = Pad(net.c_str(), "R1", "1");
+        pad.kind = kind;
+        pads.Insert(pad);
+    };
+    const std::string longNet(40, 'N');
+    for (const char* net : {"GND", "VCC", "GND"})
+        insert(PadKind::Surface, net);
+    insert(PadKind::Through, longNet + "1");
+    insert(PadKind::Through, longNet + "2");
+    pads.Sort();
+    EXPECT_EQ(pads.Count(PadKind::Through), 2u);
+    EXPECT_EQ(pads.Count(PadKind::Surface), 3u);
+    EXPECT_EQ(pads.CountNets().names, 4u);
+    EXPECT_FALSE(pads.CountNets().withoutNet);
+
+    insert(PadKind::Surface, "");
+    insert(PadKind::Surface, "");
+    pads.Sort();
+    EXPECT_EQ(pads.Count(PadKind::Surface), 5u);
+    EXPECT_EQ(pads.CountNets().names, 5u);
+    EXPECT_TRUE(pads.CountNets().withoutNet);
+}
+
 // Sorting is a step of its own: a later insertion needs another, and a visit
 // without one is a mistake of the caller's.
 TEST(PadSet, InsertionAfterASortNeedsAnotherSort)
