@@ -10,10 +10,10 @@
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "text/file_name_chars.hpp"
+#include "text/text_builder.hpp"
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <memory>
 #include <new>
 #include <vector>
@@ -23,50 +23,44 @@ namespace {
 constexpr std::string_view kBanner = "circad2ipc (c) the circad2ipc developers - " __DATE__
                                      " - IPC356 export for CirCAD\n";
 
+// One message, built whole and printed in one piece however long its paths.
+class ConsoleText : public FixedText<512> {
+public:
+    explicit ConsoleText(Console& console) : FixedText(SinkOf<&Console::Print>(console)) {}
+};
+
 // "circad2ipc: PATH: " in front of the outcome's line, as in the conventional form.
 void PrintFailure(Console& errors, std::string_view input, std::string_view outcome)
 {
-    errors.Print("circad2ipc: ");
-    errors.Print(input);
-    errors.Print(": ");
-    errors.Print(outcome);
-}
-
-void PrintQuoted(Console& console, std::string_view before, std::string_view path)
-{
-    console.Print(before);
-    console.Print("\"");
-    console.Print(path);
-    console.Print("\"\n");
+    ConsoleText text(errors);
+    text << "circad2ipc: " << input << ": " << outcome;
+    text.Flush();
 }
 
 // The message of every way reading a board can fail short of a malformed parameter.
 void PrintBoardFailure(Console& console, const BoardReading& reading)
 {
+    ConsoleText text(console);
     switch (reading.failure) {
     case BoardFailure::None:
         break;
     case BoardFailure::NotCircadData:
-        console.Print("File format error\n");
+        text << "File format error\n";
         break;
-    case BoardFailure::WrongVersion: {
-        char digits[16];
-        auto end = std::to_chars(digits, digits + sizeof digits, reading.version).ptr;
-        console.Print("CIRCAD Version ");
-        console.Print(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-        console.Print(" - expecting version 6\n");
+    case BoardFailure::WrongVersion:
+        text << "CIRCAD Version " << reading.version << " - expecting version 6\n";
         break;
-    }
     case BoardFailure::WrongFileType:
-        console.Print("Expecting CIRCAD PCB file type\n");
+        text << "Expecting CIRCAD PCB file type\n";
         break;
     case BoardFailure::NoDefaultUnit:
-        console.Print("Expecting Default Units definition\n");
+        text << "Expecting Default Units definition\n";
         break;
     case BoardFailure::Unreadable:
-        PrintQuoted(console, "Cannot read ", reading.readError->path);
+        text << "Cannot read \"" << reading.readError->path << "\"\n";
         break;
     }
+    text.Flush();
 }
 
 enum class Outcome { Converted, Failed, MalformedParameter, OutOfMemory };
@@ -88,9 +82,9 @@ Outcome FileFailure(ConversionRun& run, const FileError& error)
 {
     run.diagnostics.NoteUnshown();
     ReportFileError(run.diagnostics.Errors(), error);
-    run.console.Print("Cannot ");
-    run.console.Print(VerbOf(error.operation));
-    PrintQuoted(run.console, " ", error.path);
+    ConsoleText text(run.console);
+    text << "Cannot " << VerbOf(error.operation) << " \"" << error.path << "\"\n";
+    text.Flush();
     return Outcome::Failed;
 }
 
@@ -106,9 +100,9 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
     } catch (const ParseError& error) {
         ReportParseError(run.diagnostics, *reader, error);
         run.diagnostics.NoteUnshown();
-        run.console.Print("Error: ");
-        run.console.Print(error.what());
-        run.console.Print("\n");
+        ConsoleText text(run.console);
+        text << "Error: " << error.what() << '\n';
+        text.Flush();
         return Outcome::MalformedParameter;
     }
     if (reading.failure != BoardFailure::None) {
@@ -181,8 +175,9 @@ Outcome Convert(ConversionRun& run)
     }
     run.diagnostics.NoteUnshown();
     ReportSummary(run.diagnostics, reading.counts, pads);
-    run.console.Print(conversion.fileName);
-    run.console.Print(" created successfully\n");
+    ConsoleText text(run.console);
+    text << conversion.fileName << " created successfully\n";
+    text.Flush();
     return Outcome::Converted;
 }
 
@@ -241,7 +236,9 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
     for (PlannedConversion& conversion : plan) {
         std::string_view input = conversion.input;
         if (!conversion.refusal.empty()) {
-            PrintFailure(errors, input, "Not converted: " + conversion.refusal + "\n");
+            ConsoleText text(errors);
+            text << "circad2ipc: " << input << ": Not converted: " << conversion.refusal << '\n';
+            text.Flush();
             fail(kExitRunEnded);
             continue;
         }
