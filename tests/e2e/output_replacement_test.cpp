@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -48,6 +49,65 @@ TEST(OutputReplacement, FailedWriteKeepsTheEarlierNetlist)
 
     e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1, "circad2ipc: cannot write \"board.ipc\": File too large\n");
     EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
+}
+
+// One call on the way to the disk fails (preloaded into the plain program):
+// the Nth call counted over files alone. Any failure that touches the new
+// netlist keeps the earlier one as it was and leaves no temporary file; a
+// failure on the folder after the rename is only a lost promise of durability.
+TEST(OutputReplacement, FailingCallsKeepTheEarlierNetlist)
+{
+    e2e::RunOptions plain;
+    plain.program = CIRCAD2IPC_PLAIN_BINARY;
+    e2e::ScratchFolder clean;
+    clean.WriteFile("board.pcb", BoardOfPads(3));
+    e2e::ExpectRun(e2e::RunConverter(clean.Path(), {"board.pcb"}, plain), "board.ipc created successfully\n", 1);
+    const std::string netlist = e2e::ReadBytes(clean.Path() / "board.ipc");
+
+    struct Case {
+        const char* call;
+        int at;
+        int error;
+        const char* reason; // behind the message; none when the run succeeds
+    };
+    const Case cases[] = {
+        {"fsync", 1, EIO, "Input/output error"},           // the new netlist's, before the rename
+        {"fsync", 1, ENOSPC, "No space left on device"},   // blocks allocated only when flushed
+        {"fsync", 2, EIO, nullptr},                        // the folder's, after the rename
+        {"write", 1, ENOSPC, "No space left on device"},
+        {"write", 1, EDQUOT, "Disk quota exceeded"},
+        {"renameat", 1, EROFS, "Read-only file system"},
+        {"renameat", 1, EIO, "Input/output error"},
+        // The input's, the earlier netlist's after dropping its pages, then the new netlist's.
+        {"close", 2, EIO, nullptr},
+        {"close", 3, EIO, "Input/output error"},
+        {"fdatasync", 1, EIO, nullptr}, // the flush while writing, if it comes at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.at) + " errno " + std::to_string(c.error));
+        e2e::ScratchFolder folder;
+        folder.WriteFile("board.pcb", BoardOfPads(3));
+        folder.WriteFile("board.ipc", kEarlierNetlist);
+        auto before = e2e::Snapshot(folder.Path());
+
+        e2e::RunOptions failing = plain;
+        failing.environment = {{"LD_PRELOAD", CIRCAD2IPC_FAIL_NTH_CALL},
+                               {"CIRCAD2IPC_FAIL_CALL", c.call},
+                               {"CIRCAD2IPC_FAIL_AT", std::to_string(c.at)},
+                               {"CIRCAD2IPC_FAIL_ERRNO", std::to_string(c.error)}};
+        e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, failing);
+
+        if (c.reason) {
+            e2e::ExpectRun(run, "Cannot write \"board.ipc\"\n", 1,
+                           std::string("circad2ipc: cannot write \"board.ipc\": ") + c.reason + "\n");
+            EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
+        } else {
+            e2e::ExpectRun(run, "board.ipc created successfully\n", 1);
+            auto after = before;
+            after["board.ipc"] = netlist;
+            EXPECT_EQ(e2e::Snapshot(folder.Path()), after);
+        }
+    }
 }
 
 // Links to devices are written through and stay, whether the write fails or not.

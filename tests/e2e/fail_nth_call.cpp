@@ -1,0 +1,89 @@
+// Preloaded into the converter (LD_PRELOAD) to make one call on a file fail as a
+// sick disk or a full folder would: the Nth call (CIRCAD2IPC_FAIL_AT, from 1) of
+// the function named in CIRCAD2IPC_FAIL_CALL, with errno CIRCAD2IPC_FAIL_ERRNO.
+// Calls on standard input, output and error are not counted: the console is no disk.
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+struct Plan {
+    const char* call;
+    int at;
+    int error;
+};
+
+const Plan& ThePlan()
+{
+    static const Plan plan = [] {
+        const char* call = std::getenv("CIRCAD2IPC_FAIL_CALL");
+        const char* at = std::getenv("CIRCAD2IPC_FAIL_AT");
+        const char* error = std::getenv("CIRCAD2IPC_FAIL_ERRNO");
+        return Plan{call ? call : "", at ? std::atoi(at) : 1, error ? std::atoi(error) : EIO};
+    }();
+    return plan;
+}
+
+// True, with errno set, when this call of name is the one to fail.
+bool FailsNow(const char* name)
+{
+    static std::atomic<int> calls{0};
+    const Plan& plan = ThePlan();
+    if (std::strcmp(plan.call, name) != 0 || calls.fetch_add(1) + 1 != plan.at)
+        return false;
+    errno = plan.error;
+    return true;
+}
+
+template <typename Function>
+Function Real(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = Real<int (*)(int)>("fsync");
+    return fd > STDERR_FILENO && FailsNow("fsync") ? -1 : real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = Real<int (*)(int)>("fdatasync");
+    return fd > STDERR_FILENO && FailsNow("fdatasync") ? -1 : real(fd);
+}
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t size)
+{
+    static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+    return fd > STDERR_FILENO && FailsNow("write") ? -1 : real(fd, bytes, size);
+}
+
+// The descriptor is released either way, as Linux does when a close fails.
+extern "C" int close(int fd)
+{
+    static const auto real = Real<int (*)(int)>("close");
+    int result = real(fd);
+    if (result == 0 && fd > STDERR_FILENO && FailsNow("close"))
+        return -1;
+    return result;
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto real = Real<int (*)(const char*, const char*)>("rename");
+    return FailsNow("rename") ? -1 : real(from, to);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+    return FailsNow("renameat") ? -1 : real(fromFolder, from, toFolder, to);
+}
