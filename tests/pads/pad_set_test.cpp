@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -327,6 +328,31 @@ TEST(PadSet, KeepsTheRoundedNumbers)
             EXPECT_TRUE(pad.centerY == 0 && std::signbit(pad.centerY));
         });
     }
+}
+
+// A set large enough to be parted into pieces for two threads, where a few
+// keys are alone with one other in their bucket: under the first key byte and
+// deeper, each pair in both arrival orders. Every piece of two must be sorted too.
+TEST(PadSet, PiecesOfTwoInALargeSetAreSorted)
+{
+    std::vector<std::array<std::string, 3>> inserted;
+    for (int i = 0; i < 70000; ++i) // buckets of thousands under "A" and "R1" to "R8"
+        inserted.push_back({"A", "R" + std::to_string(1 + i % 8) + std::to_string(i), "1"});
+    const std::array<std::string, 3> pairs[] = {
+        {"B", "U2", "1"},  {"B", "U1", "1"},  {"C", "U1", "1"}, {"C", "U2", "1"}, // alone under their first byte
+        {"D", "U1", "2"},  {"D", "U1", "1"},                                      // told apart by the pin
+        {"A", "R02", "1"}, {"A", "R01", "1"}, {"A", "R91", "1"}, {"A", "R92", "1"}, // alone under their digit
+    };
+    inserted.insert(inserted.end(), std::begin(pairs), std::end(pairs));
+
+    PadSet pads;
+    for (const auto& [net, reference, pin] : inserted)
+        pads.Insert(Pad(net.c_str(), reference.c_str(), pin.c_str()));
+    std::vector<std::string> expected;
+    std::sort(inserted.begin(), inserted.end());
+    for (const auto& [net, reference, pin] : inserted)
+        expected.push_back(net + "/" + reference + "/" + pin + "@0");
+    EXPECT_EQ(Visit(pads), expected);
 }
 
 // The visit against a plain stable sort of the same records, over texts drawn
