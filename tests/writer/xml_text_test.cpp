@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -49,6 +50,39 @@ TEST(XmlText, CharsOutsideXmlBecomeTheReplacementCharacter)
     EXPECT_EQ(Escape(U"b\u00e9<.ipc"), "b\xc3\xa9&lt;.ipc");
     EXPECT_EQ(Escape(U"\u20ac\U0001F600"), "\xe2\x82\xac\xf0\x9f\x98\x80");
     EXPECT_EQ(Escape(std::u32string{0xD800, 0xFFFE, 0x110000, 0x07}), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\\x07");
+}
+
+// Each side of every change in the length of the UTF-8 form and of the ranges
+// XML allows: a byte too few or too many there is a file no XML parser reads.
+TEST(XmlText, CharsAtTheBoundsOfTheirUtf8Lengths)
+{
+    const struct {
+        char32_t in;
+        std::string_view out;
+    } cases[] = {
+        {0x7E, "~"},
+        {0x7F, "\\x7F"},
+        {0x80, "\\x80"},
+        {0x9F, "\\x9F"},
+        {0xA0, "\xc2\xa0"},
+        {0xFF, "\xc3\xbf"},
+        {0x100, "\xc4\x80"},
+        {0x7FF, "\xdf\xbf"},
+        {0x800, "\xe0\xa0\x80"},
+        {0xD7FF, "\xed\x9f\xbf"},
+        {0xDFFF, "\xef\xbf\xbd"},
+        {0xE000, "\xee\x80\x80"},
+        {0xFFFD, "\xef\xbf\xbd"},
+        {0xFFFF, "\xef\xbf\xbd"},
+        {0x10000, "\xf0\x90\x80\x80"},
+        {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+        {0x110000, "\xef\xbf\xbd"},
+        {0xFFFFFFFF, "\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.in));
+        EXPECT_EQ(Escape(std::u32string_view(&c.in, 1)), c.out);
+    }
 }
 
 } // namespace
