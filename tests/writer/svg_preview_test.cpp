@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -110,6 +111,39 @@ TEST(SvgPreview, ANetHasOneColourAndTheSetOfNetsIsCounted)
     });
     EXPECT_EQ(Count(svg, "class=\"c4\""), 2u);
     EXPECT_NE(svg.find("3 test records (0 through-hole, 3 surface), 1 nets"), std::string::npos);
+}
+
+// The scale bar is the longest of 1, 2 and 5 times a power of ten within a
+// fifth of the frame's width: frames a thousandth short of each step and at it.
+// Under 20 mm of pads the frame has a millimetre each side, from there on a
+// twentieth of the pads' width.
+TEST(SvgPreview, TheScaleBarStepsAtOneTwoAndFive)
+{
+    const struct {
+        double padsWidth; // millimetres between two pads of no size
+        std::int64_t frameWidth;
+        std::string bar; // in thousandths
+        std::string label;
+    } cases[] = {
+        {2.999, 4999, "500", "0.5"},      {3.000, 5000, "1000", "1"},     {7.999, 9999, "1000", "1"},
+        {8.000, 10000, "2000", "2"},      {22.725, 24999, "2000", "2"},   {22.726, 25000, "5000", "5"},
+        {45.453, 49999, "5000", "5"},     {45.454, 50000, "10000", "10"}, {90.907, 99999, "10000", "10"},
+        {90.908, 100000, "20000", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frameWidth);
+        const std::string svg = Preview({
+            {PadKind::Surface, kTopCopper, "A", "R1", "1", 0, 0, 0, 0, 0, 0},
+            {PadKind::Surface, kTopCopper, "A", "R2", "1", c.padsWidth, 0, 0, 0, 0, 0},
+        });
+        std::size_t frame = svg.find("<rect class=\"f\"");
+        ASSERT_NE(frame, std::string::npos);
+        const std::string frameElement = svg.substr(frame, svg.find("/>", frame) - frame);
+        EXPECT_NE(frameElement.find(" width=\"" + std::to_string(c.frameWidth) + "\""), std::string::npos)
+            << frameElement;
+        EXPECT_NE(svg.find("h" + c.bar + "v-"), std::string::npos) << svg;
+        EXPECT_NE(svg.find(">" + c.label + " mm</text>"), std::string::npos) << svg;
+    }
 }
 
 TEST(SvgPreview, AnEmptySetGivesAFrameAndACaption)
