@@ -322,6 +322,32 @@ TEST(QuotedPadTexts, NetOf255BytesFitsAndOf256DoesNot)
     EXPECT_EQ(run.message, "Error: parameter name\n");
 }
 
+// Without the degree mark a rotation counts in turns: more than a whole turn
+// either way is likely meant in degrees and is told; a whole turn is not.
+TEST(RotationInTurns, IsToldPastOneTurnEitherWay)
+{
+    const struct {
+        const char* rotation;
+        bool told;
+    } cases[] = {
+        {"1", false},     {"-1", false},      {"1.000", false},  {"0.999", false}, {"-0.999", false},
+        {"1.001", true},  {"-1.001", true},   {"2", true},       {"-2", true},     {"1\xB0", false},
+        {"-1\xB0", false}, {"1.001\xB0", false}, {"-90\xB0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        std::string printed, diagnostics;
+        Console console(printed), errors(diagnostics);
+        std::optional<std::string> output;
+        ConvertBytes(kHead + "Component:: P1: U1\nPad:: Type: S1 Center: 1,2 Pin: 1 Rotation: " + c.rotation + "\n",
+                     "board.ipc", console, errors, output);
+        EXPECT_TRUE(output);
+        bool told = diagnostics.find(": warning: rotation without the degree mark counts in turns: ") !=
+                    std::string::npos;
+        EXPECT_EQ(told, c.told) << diagnostics;
+    }
+}
+
 // A pad without Pin is named ".#" and the 1-based number of its pad line in the
 // component, at least three digits: every pad line counts, recorded or not, and
 // P1 starts the count again.
