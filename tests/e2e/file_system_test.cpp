@@ -89,6 +89,9 @@ TEST(FileSystem, FileNamesBeyondAscii)
         {"\xC3\xA9.pcb", "\xC3\xA9.ipc", "\xE9.ipc"},      // é in UTF-8
         {"\xE9.pcb", "\xE9.ipc", "\xE9.ipc"},              // not UTF-8: the byte stands for itself
         {"\xE2\x82\xAC.pcb", "\xE2\x82\xAC.ipc", "?.ipc"}, // the euro sign has no single byte
+        {"\xC3\xBF.pcb", "\xC3\xBF.ipc", "\xFF.ipc"},      // U+00FF, the last with a single byte
+        {"\xC4\x80.pcb", "\xC4\x80.ipc", "?.ipc"},         // U+0100, the first without
+        {"\xFF.pcb", "\xFF.ipc", "\xFF.ipc"},              // not UTF-8, the top byte
         {"\xE2\x82.pcb", "\xE2\x82.ipc", "\xE2\x82.ipc"},  // a cut-off sequence
         // Control characters would end the title line early and write lines of
         // their own: a fake record and an early end record.
