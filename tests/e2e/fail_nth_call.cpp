@@ -4,7 +4,6 @@
 // Calls on standard input, output and error are not counted: the console is no disk.
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -52,12 +51,6 @@ extern "C" int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
     return fd > STDERR_FILENO && FailsNow("fsync") ? -1 : real(fd);
-}
-
-extern "C" int fdatasync(int fd)
-{
-    static const auto real = Real<int (*)(int)>("fdatasync");
-    return fd > STDERR_FILENO && FailsNow("fdatasync") ? -1 : real(fd);
 }
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t size)

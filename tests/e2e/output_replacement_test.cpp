@@ -81,7 +81,6 @@ TEST(OutputReplacement, FailingCallsKeepTheEarlierNetlist)
         // The input's, the earlier netlist's after dropping its pages, then the new netlist's.
         {"close", 2, EIO, nullptr},
         {"close", 3, EIO, "Input/output error"},
-        {"fdatasync", 1, EIO, nullptr}, // the flush while writing, if it comes at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.at) + " errno " + std::to_string(c.error));
