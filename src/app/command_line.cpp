@@ -29,6 +29,10 @@ const std::string_view kHelpText =
     "                     also draw the pads as an SVG picture, beside the\n"
     "                     netlist (board.ipc gives board.svg) or as FILE (one\n"
     "                     FILE only; with --check or -o -, FILE is needed)\n"
+    "      --strict-columns\n"
+    "                     every field within its columns, for testers that read\n"
+    "                     fixed columns: names that do not fit as declared\n"
+    "                     aliases, sizes of 10 mm or more as 9999 (see the manual)\n"
     "  -q, --quiet        no warnings\n"
     "  -v, --verbose      a summary line for each file\n"
     "      --help         show this help and exit\n"
@@ -65,13 +69,14 @@ CommandLine UsageError(std::string what)
 
 CommandLine ParseOptions(std::span<const char* const> args)
 {
-    enum : int { kHelp = 256, kVersion, kPreview };
+    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns };
     static const option kLongOptions[] = {
         {"output", required_argument, nullptr, 'o'},
         {"check", no_argument, nullptr, 'c'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
         {"preview", optional_argument, nullptr, kPreview},
+        {"strict-columns", no_argument, nullptr, kStrictColumns},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -118,6 +123,9 @@ CommandLine ParseOptions(std::span<const char* const> args)
                     return UsageError("option '--preview=' needs a file name");
                 line.previewPath = optarg;
             }
+            break;
+        case kStrictColumns:
+            line.strictColumns = true;
             break;
         case kHelp:
             line.form = CommandLine::Form::Help;

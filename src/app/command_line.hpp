@@ -23,6 +23,7 @@ struct CommandLine {
     bool checkOnly = false;
     bool preview = false;                        // --preview: an SVG file beside each netlist
     std::optional<std::string_view> previewPath; // --preview=FILE
+    bool strictColumns = false;                  // --strict-columns: every field in its columns
     Verbosity verbosity = Verbosity::Normal;
     std::string usageError; // what is wrong, for Form::UsageError
 };

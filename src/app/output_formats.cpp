@@ -3,6 +3,7 @@
 
 #include "app/run_report.hpp"
 #include "writer/ipc356_writer.hpp"
+#include "writer/strict_columns_writer.hpp"
 #include "writer/svg_preview.hpp"
 
 namespace {
@@ -21,6 +22,22 @@ private:
     std::unique_ptr<WideFieldReport> wideFields_;
 };
 
+class StrictNetlistWriter final : public OutputWriter {
+public:
+    std::string Prepare(const BoardToWrite& board) override
+    {
+        aliases_ = std::make_unique<StrictAliases>();
+        return aliases_->Build(board.pads);
+    }
+    void Write(TextOutput& output, const BoardToWrite& board) override
+    {
+        WriteStrictColumns(output, board.fileName, board.pads, *aliases_);
+    }
+
+private:
+    std::unique_ptr<StrictAliases> aliases_;
+};
+
 class PreviewWriter final : public OutputWriter {
 public:
     void Write(TextOutput& output, const BoardToWrite& board) override
@@ -34,6 +51,11 @@ public:
 std::unique_ptr<OutputWriter> MakeNetlistWriter()
 {
     return std::make_unique<NetlistWriter>();
+}
+
+std::unique_ptr<OutputWriter> MakeStrictNetlistWriter()
+{
+    return std::make_unique<StrictNetlistWriter>();
 }
 
 std::unique_ptr<OutputWriter> MakePreviewWriter()

@@ -7,5 +7,7 @@
 
 // The netlist; once in place it warns of the fields written wider than their columns.
 std::unique_ptr<OutputWriter> MakeNetlistWriter();
+// The netlist with every field in its columns and aliases for the names that do not fit.
+std::unique_ptr<OutputWriter> MakeStrictNetlistWriter();
 // The picture of the netlist's records.
 std::unique_ptr<OutputWriter> MakePreviewWriter();

@@ -5,6 +5,7 @@
 #include "pads/pad_set.hpp"
 #include "platform/text_output.hpp"
 
+#include <string>
 #include <string_view>
 
 // What every format is given: the sorted pads, and the netlist's file name,
@@ -23,6 +24,9 @@ public:
     OutputWriter& operator=(const OutputWriter&) = delete;
     virtual ~OutputWriter() = default;
 
+    // Before any output of the conversion is created: why this one cannot be
+    // written, or empty when it can. What it works out is the writer's to keep.
+    virtual std::string Prepare(const BoardToWrite&) { return {}; }
     virtual void Write(TextOutput& output, const BoardToWrite& board) = 0;
     // Once the output is whole in its place: what it has to tell (warnings on
     // what was written). An output that failed tells nothing.

@@ -9,6 +9,7 @@
 #include "platform/memory_file_system.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
+#include "reader/strict_refusal.hpp"
 #include "text/file_name_chars.hpp"
 #include "text/text_builder.hpp"
 
@@ -88,6 +89,15 @@ Outcome FileFailure(ConversionRun& run, const FileError& error)
     return Outcome::Failed;
 }
 
+// A board that --strict-columns cannot write: its outcome.
+Outcome StrictColumnsRefused(ConversionRun& run, std::string_view why)
+{
+    ConsoleText text(run.console);
+    text << "Not converted with --strict-columns: " << why << '\n';
+    text.Flush();
+    return Outcome::Failed;
+}
+
 // The input read to its end into pads, or the outcome of a board that could
 // not be, told.
 std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pads, BoardReading& reading)
@@ -95,8 +105,13 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
     // The line buffer is too large for a stack frame worth keeping small.
     auto reader = std::make_unique<InputReader>(input);
     reader->diagnostics = &run.diagnostics;
+    reader->strictColumns = run.conversion.strictColumns;
     try {
         reading = ReadBoard(*reader, pads);
+    } catch (const StrictRefusal& refusal) {
+        ReportStrictRefusal(run.diagnostics, *reader, refusal);
+        run.diagnostics.NoteUnshown();
+        return StrictColumnsRefused(run, refusal.Summary());
     } catch (const ParseError& error) {
         ReportParseError(run.diagnostics, *reader, error);
         run.diagnostics.NoteUnshown();
@@ -169,6 +184,12 @@ Outcome Convert(ConversionRun& run)
     std::u32string fileName = DecodeFileNameChars(conversion.fileName);
     pads.Sort();
     const BoardToWrite board{pads, fileName};
+    for (PlannedOutput& output : conversion.outputs) {
+        if (std::string refusal = output.writer->Prepare(board); !refusal.empty()) {
+            run.diagnostics.NoteUnshown();
+            return StrictColumnsRefused(run, refusal);
+        }
+    }
     for (PlannedOutput& output : conversion.outputs) {
         if (std::optional<FileError> failed = WriteOutput(run, output, board))
             return FileFailure(run, *failed);

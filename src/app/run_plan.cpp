@@ -16,6 +16,7 @@ PlannedConversion PlanFile(const CommandLine& line, std::string_view input)
     conversion.input = input;
     conversion.fromStandardInput = line.form == CommandLine::Form::Conventional && input == "-";
     conversion.guardInput = line.form == CommandLine::Form::Legacy;
+    conversion.strictColumns = line.strictColumns;
     // Where the netlist goes or, on standard output or nowhere, would go.
     std::string netlist(input);
     DeriveOutputPath(netlist);
@@ -30,7 +31,8 @@ PlannedConversion PlanFile(const CommandLine& line, std::string_view input)
     // One entry per output, written in this order: a new format is its
     // writer (output_formats) and one entry here.
     std::string netlistPath = target == OutputTarget::StandardOutput ? "-" : std::move(netlist);
-    conversion.outputs.push_back({"the netlist", target, std::move(netlistPath), MakeNetlistWriter()});
+    conversion.outputs.push_back({"the netlist", target, std::move(netlistPath),
+                                  line.strictColumns ? MakeStrictNetlistWriter() : MakeNetlistWriter()});
     if (line.preview)
         conversion.outputs.push_back({"the preview", OutputTarget::File, std::move(previewPath), MakePreviewWriter()});
     return conversion;

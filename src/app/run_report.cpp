@@ -93,6 +93,13 @@ void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const
                              "here");
 }
 
+void ReportStrictRefusal(Diagnostics& diagnostics, const InputReader& reader, const StrictRefusal& refusal)
+{
+    SourceLocation at = Locate(reader, refusal.Position());
+    diagnostics.Error(at, refusal.what());
+    diagnostics.Note(at, refusal.Note());
+}
+
 void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, const BoardReading& reading)
 {
     switch (reading.failure) {
@@ -177,6 +184,7 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide)
         first << (records == 1 ? "the record: " : "the first of them: ");
         first.Escaped({wide.first[field], wide.firstLength[field]});
         diagnostics.Note(file, first.View());
+        diagnostics.Note(file, "the conventional form's --strict-columns writes such records within their columns");
     }
 }
 

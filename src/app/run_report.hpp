@@ -7,6 +7,7 @@
 #include "reader/board_reader.hpp"
 #include "reader/input_reader.hpp"
 #include "reader/parse_error.hpp"
+#include "reader/strict_refusal.hpp"
 #include "writer/ipc356_writer.hpp"
 
 #include <string_view>
@@ -20,6 +21,9 @@ std::string_view VerbOf(FileOperation operation);
 
 // Where the parse error stands, the line with a caret under it, and its note.
 void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const ParseError& error);
+
+// Where the pad that --strict-columns refuses stands, the line with a caret, and what to change.
+void ReportStrictRefusal(Diagnostics& diagnostics, const InputReader& reader, const StrictRefusal& refusal);
 
 // Why a board that is not a malformed parameter failed: a first line that is
 // not the Contents: line, a file type other than PCB, a Units:: line without

@@ -7,6 +7,7 @@
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/recorded_pad_type.hpp"
+#include "reader/strict_pad_checks.hpp"
 #include "reader/unit_conversion.hpp"
 
 #include <cmath>
@@ -61,6 +62,8 @@ private:
         if (ComponentOpen()) {
             ++counts_.components;
             warnings_.ComponentOpened(pad_.reference, referenceLength_, pads_);
+            if (reader_.strictColumns)
+                strictChecks_.ComponentOpened();
             return;
         }
         // Its pads are passed over; how many would have been recorded is known at its end.
@@ -121,9 +124,12 @@ private:
             FatalParseError("'center' must have 2 values", line, "a recorded pad needs a Center");
         // The pin's length is this line's only when it has a Pin.
         std::size_t pinLength = facts.pinLength;
-        if (pad_.pin[0] == '\0')
+        const bool generated = pad_.pin[0] == '\0';
+        if (generated)
             pinLength = static_cast<std::size_t>(std::snprintf(pad_.pin, sizeof pad_.pin, ".#%.3u", padIndex_));
         RequireWritableValues(line);
+        if (reader_.strictColumns)
+            strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber);
         pads_.Insert(pad_);
         warnings_.RecordedPad(pad_, facts, pinLength, pads_);
     }
@@ -152,6 +158,7 @@ private:
     PadRecord pad_;
     ComponentWarnings warnings_;
     PadLine padLine_;
+    StrictPadChecks strictChecks_;
     std::uint32_t padIndex_ = 0;
     UnreadComponent unread_;
     std::size_t referenceLength_ = 0;

@@ -37,6 +37,7 @@ struct InputReader {
     std::uint64_t columnBase = 0;
     ParamValue param;
     Diagnostics* diagnostics = nullptr; // none: nothing is reported
+    bool strictColumns = false;         // refuse the pads the strict columns cannot hold (StrictRefusal)
 
 private:
     // Cheap unless the input has kept a CR somewhere: then the line is searched for them.

@@ -79,6 +79,7 @@ std::size_t ReadCenter(PadScan& scan, const char* value)
     scan.pad.centerX = scan.param.values[0];
     scan.pad.centerY = scan.param.values[1];
     scan.facts.hasCenter = true;
+    scan.facts.centerAt = value;
     return consumed;
 }
 
@@ -111,6 +112,7 @@ std::size_t ReadHole(PadScan& scan, const char* value)
     std::size_t consumed = ParseLengths(scan, value, 1, 1, "'hole' must have 1 value");
     scan.pad.holeDiameter = scan.param.values[0];
     scan.facts.hasHole = true;
+    scan.facts.holeAt = value;
     return consumed;
 }
 
@@ -118,6 +120,7 @@ std::size_t ReadPin(PadScan& scan, const char* value)
 {
     std::size_t consumed = scan.param.ParseTextValue(value);
     scan.facts.pinLength = CopyText(scan.pad.pin, scan.param.text, value);
+    scan.facts.pinAt = value;
     return consumed;
 }
 

@@ -17,6 +17,10 @@ struct PadLineFacts {
     double rotationTurns = 0;     // that Rotation as written
     const char* rotationAt = nullptr;
     const char* typeAt = nullptr; // the Type value that gave the pad its kind
+    // Where this line's Center, Hole and Pin values begin, when it has them.
+    const char* centerAt = nullptr;
+    const char* holeAt = nullptr;
+    const char* pinAt = nullptr;
     // Set by a Pin, and by a Signal: the line's own only when it has one.
     std::size_t pinLength = 0;
     std::size_t netLength = 0;

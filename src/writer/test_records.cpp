@@ -21,25 +21,39 @@ constexpr std::size_t kSlots = 8;
 // Smaller sets are not worth a thread.
 constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
 
-// Formats one record to out and counts its wide fields; returns its length.
-std::size_t FormatCounted(const RoundedPad& pad, char* out, WideFieldReport& wide)
-{
-    std::size_t length = FormatTestRecord(pad, out);
-    if (pad.wideFields != 0)
-        NoteWideFields(wide, pad.wideFields, {out, length - 1});
-    return length;
-}
+// The default layout: formats one record to out and counts its wide fields; returns its length.
+struct DefaultLayout {
+    std::size_t operator()(const RoundedPad& pad, char* out, WideFieldReport& wide) const
+    {
+        std::size_t length = FormatTestRecord(pad, out);
+        if (pad.wideFields != 0)
+            NoteWideFields(wide, pad.wideFields, {out, length - 1});
+        return length;
+    }
+};
 
-void WriteOnOneThread(TextOutput& output, const PadSet& pads, WideFieldReport& wide)
+// Another layout, whose records have no wide field to count.
+struct OtherLayout {
+    const RecordLayout& layout;
+    std::size_t operator()(const RoundedPad& pad, char* out, WideFieldReport&) const
+    {
+        return layout.Format(pad, out);
+    }
+};
+
+template <typename Layout>
+void WriteOnOneThread(TextOutput& output, const PadSet& pads, WideFieldReport& wide, const Layout& format)
 {
     char record[kMaxTestRecord];
-    pads.VisitInOrder([&](const RoundedPad& pad) { output.Write({record, FormatCounted(pad, record, wide)}); });
+    pads.VisitInOrder([&](const RoundedPad& pad) { output.Write({record, format(pad, record, wide)}); });
 }
 
+template <typename Layout>
 class TwoThreadWriter {
 public:
     // Throws std::bad_alloc, before any thread is started.
-    explicit TwoThreadWriter(const PadSet& pads) : pads_(pads), chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
+    TwoThreadWriter(const PadSet& pads, const Layout& format)
+        : pads_(pads), format_(format), chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
         for (Slot& slot : slots_) {
             // Room for the longest records; only the pages written take memory,
@@ -101,7 +115,7 @@ private:
         char* at = out;
         std::size_t first = chunk * kChunkRecords;
         std::size_t last = std::min(first + kChunkRecords, pads_.Size());
-        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) { at += FormatCounted(pad, at, *slot.wide); });
+        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) { at += format_(pad, at, *slot.wide); });
         slot.length = static_cast<std::size_t>(at - out);
         lock.lock();
         slot.ready = true;
@@ -120,6 +134,7 @@ private:
     }
 
     const PadSet& pads_;
+    const Layout format_;
     const std::size_t chunks_;
     Slot slots_[kSlots];
     std::mutex mutex_;
@@ -128,19 +143,31 @@ private:
     std::size_t written_ = 0; // chunks written, in order
 };
 
-} // namespace
-
-void WriteTestRecords(TextOutput& output, const PadSet& pads, WideFieldReport& wide)
+template <typename Layout>
+void WriteInLayout(TextOutput& output, const PadSet& pads, WideFieldReport& wide, const Layout& format)
 {
     if (pads.Size() >= kLeastRecords) {
-        std::unique_ptr<TwoThreadWriter> writer;
+        std::unique_ptr<TwoThreadWriter<Layout>> writer;
         try {
-            writer = std::make_unique<TwoThreadWriter>(pads);
+            writer = std::make_unique<TwoThreadWriter<Layout>>(pads, format);
         } catch (const std::bad_alloc&) {
             // One thread needs no more memory.
         }
         if (writer && writer->Write(output, wide))
             return;
     }
-    WriteOnOneThread(output, pads, wide);
+    WriteOnOneThread(output, pads, wide, format);
+}
+
+} // namespace
+
+void WriteTestRecords(TextOutput& output, const PadSet& pads, WideFieldReport& wide)
+{
+    WriteInLayout(output, pads, wide, DefaultLayout{});
+}
+
+void WriteTestRecords(TextOutput& output, const PadSet& pads, const RecordLayout& layout)
+{
+    auto unused = std::make_unique<WideFieldReport>();
+    WriteInLayout(output, pads, *unused, OtherLayout{layout});
 }

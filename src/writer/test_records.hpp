@@ -10,3 +10,17 @@
 // large set is formatted in chunks on a second thread too; the bytes are the same.
 // What a write of output throws comes out, that thread ended.
 void WriteTestRecords(TextOutput& output, const PadSet& pads, WideFieldReport& wide);
+
+// A record layout other than the default one: Format writes one record with
+// its line end into out (kMaxTestRecord bytes) and returns its length. It is
+// called from two threads at once.
+class RecordLayout {
+public:
+    virtual std::size_t Format(const RoundedPad& pad, char* out) const = 0;
+
+protected:
+    ~RecordLayout() = default;
+};
+
+// The same, each record as layout gives it; no field is counted as wide.
+void WriteTestRecords(TextOutput& output, const PadSet& pads, const RecordLayout& layout);

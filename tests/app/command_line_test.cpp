@@ -72,6 +72,8 @@ TEST(CommandLine, OptionsAndFiles)
     EXPECT_TRUE(line.preview);
     EXPECT_FALSE(line.previewPath);
     EXPECT_FALSE(Parse({"a.pcb", "b.pcb"}).preview);
+    EXPECT_TRUE(Parse({"--strict-columns", "a.pcb"}).strictColumns);
+    EXPECT_FALSE(Parse({"a.pcb", "b.pcb"}).strictColumns);
     // The file only with "=": the next argument stays an input.
     line = Parse({"-c", "--preview=p.svg", "a.pcb"});
     EXPECT_EQ(line.previewPath, "p.svg");
@@ -123,8 +125,8 @@ TEST(CommandLine, HelpFitsAScreenAndNamesEveryOption)
     for (char c : kHelpText)
         lines += c == '\n';
     EXPECT_LT(lines, 40u);
-    for (const char* option : {"--output", "--check", "--quiet", "--verbose", "--preview", "--help", "--version",
-                               "-o,", "-c,", "-q,", "-v,", "--  "})
+    for (const char* option : {"--output", "--check", "--quiet", "--verbose", "--preview", "--strict-columns",
+                               "--help", "--version", "-o,", "-c,", "-q,", "-v,", "--  "})
         EXPECT_NE(kHelpText.find(option), std::string_view::npos) << option;
     std::size_t lineStart = 0;
     for (std::size_t end = kHelpText.find('\n'); end != std::string_view::npos;

@@ -217,7 +217,8 @@ TEST(HostileInput, MillionBlankLines)
                "board.pcb: warning: 2 records have a pin name wider than its 4 columns: it is written whole, the "
                "columns behind it shift, and strict readers may reject these records\n"
                "board.pcb: note: the first of them: "
-               "327                 U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0\n");
+               "327                 U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0\n"
+               "board.pcb: note: the conventional form's --strict-columns writes such records within their columns\n");
 }
 
 // The input is read in blocks; a CR LF, a lone CR or a 0x1A may fall on the
@@ -306,10 +307,12 @@ TEST(OutOfMemory, TheLargeBoardConvertsWithEnoughMemory)
     e2e::ExpectRun(run, "board.ipc created successfully\n", 1,
                    "board.pcb: warning: 150000 records have a net name wider than its 14 columns: it is written "
                    "whole, the columns behind it shift, and strict readers may reject these records\n"
-                   "board.pcb: note: the first of them: " + first + "\n"
+                   "board.pcb: note: the first of them: " + first + "\n" +
+                   "board.pcb: note: the conventional form's --strict-columns writes such records within their columns\n"
                    "board.pcb: warning: 150000 records have a pin name wider than its 4 columns: it is written "
                    "whole, the columns behind it shift, and strict readers may reject these records\n"
-                   "board.pcb: note: the first of them: " + first + "\n");
+                   "board.pcb: note: the first of them: " + first + "\n" +
+                   "board.pcb: note: the conventional form's --strict-columns writes such records within their columns\n");
     std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
     EXPECT_EQ(std::count(netlist.begin(), netlist.end(), '\n'), 5 + 150'000);
 }

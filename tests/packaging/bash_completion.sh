@@ -34,7 +34,7 @@ instead of:
 $expected"
 }
 
-expect "$(printf '%s\n' -- --check --help --output --preview --preview= --quiet --verbose --version | sort)" --
+expect "$(printf '%s\n' -- --check --help --output --preview --preview= --quiet --strict-columns --verbose --version | sort)" --
 expect "$(printf '%s\n' --preview --preview= | sort)" board.pcb --pre
 expect "--preview=notes.txt" --preview=n
 expect "notes.txt" --preview = n

@@ -1,0 +1,115 @@
+// End-to-end runs of --strict-columns on boards made at test time: generated names to the last, and a board large enough for two threads.
+#include "e2e/harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHeader = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n";
+
+// One component of pads pads, none with a Pin.
+std::string BoardWithoutPins(int pads)
+{
+    std::string board = kHeader + "Component:: P1: U1\n";
+    for (int pad = 1; pad <= pads; ++pad)
+        board += "Pad:: Type: S1 Center: 1,2 Size: 1 Signal: N\n";
+    return board + "EndComp::\n";
+}
+
+// The record lines of a netlist, its CR LF taken off each.
+std::vector<std::string> RecordLines(const std::string& netlist)
+{
+    std::vector<std::string> records;
+    std::istringstream lines(netlist);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.ends_with('\r')) << line;
+        line.pop_back();
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.starts_with("317") || line.starts_with("327"))
+            records.push_back(line);
+    }
+    return records;
+}
+
+TEST(StrictColumns, GeneratedPinNamesReachTheLastThatFits)
+{
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", BoardWithoutPins(34695));
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--strict-columns", "board.pcb"});
+    e2e::ExpectRunWithoutBanner(run, "", 0);
+    std::vector<std::string> records = RecordLines(e2e::ReadBytes(folder.Path() / "board.ipc"));
+    ASSERT_EQ(records.size(), 34695u);
+    std::map<std::string, int> seen;
+    for (const std::string& record : records)
+        ++seen[record.substr(27, 4)];
+    EXPECT_EQ(seen.size(), 34695u) << "two pads share a pin name";
+    for (std::string_view pin : {".001", ".999", ".A00", ".AZZ", ".B00", ".ZZZ"})
+        EXPECT_EQ(seen.count(std::string(pin)), 1u) << pin;
+    // In the order of the default names, .#100 before .#1000.
+    EXPECT_EQ(records[99].substr(27, 4), ".100");
+    EXPECT_EQ(records[100].substr(27, 4), ".A00");
+}
+
+TEST(StrictColumns, OnePadMoreWithoutPinIsRefusedAtItsLine)
+{
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", BoardWithoutPins(34696));
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--strict-columns", "board.pcb"});
+    e2e::ExpectRunWithoutBanner(
+        run, "", 1,
+        "board.pcb:34700:1: error: pad 34696 of its component has no Pin: generated pin names end at .ZZZ, that "
+        "of pad 34695\n"
+        "34700 | Pad:: Type: S1 Center: 1,2 Size: 1 Signal: N\n"
+        "      | ^\n"
+        "board.pcb:34700:1: note: give the component's pads Pin names, or split it\n"
+        "circad2ipc: board.pcb: Not converted with --strict-columns: a component has more pads without Pin than "
+        "generated names\n");
+    EXPECT_FALSE(fs::exists(folder.Path() / "board.ipc"));
+}
+
+// Enough records for the two-thread writer, every net aliased: each record's
+// net, read back through its alias, is the original, in the original order.
+TEST(StrictColumns, LargeBoardNamesComeBackThroughTheirAliases)
+{
+    std::string board = kHeader;
+    std::vector<std::string> nets;
+    for (int component = 0; component < 250; ++component) {
+        board += "Component:: P1: U" + std::to_string(component) + "\n";
+        for (int pad = 1; pad <= 100; ++pad) {
+            std::string net = "A_NET_TOO_LONG_FOR_ITS_COLUMNS_" + std::to_string((component * 100 + pad) % 7919);
+            board += "Pad:: Type: S1 Center: 1,2 Size: 1 Pin: " + std::to_string(pad) + " Signal: " + net + "\n";
+            nets.push_back(net);
+        }
+        board += "EndComp::\n";
+    }
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", board);
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--strict-columns", "board.pcb"});
+    e2e::ExpectRunWithoutBanner(run, "", 0);
+    const std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
+    std::map<std::string, std::string> aliases;
+    std::istringstream lines(netlist);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("P  NNAME"))
+            aliases[line.substr(3, 10)] = line.substr(14, line.size() - 15);
+    }
+    std::vector<std::string> records = RecordLines(netlist);
+    ASSERT_EQ(records.size(), nets.size());
+    std::vector<std::string> readBack;
+    for (const std::string& record : records) {
+        std::string alias = record.substr(3, 10);
+        ASSERT_TRUE(aliases.count(alias)) << record;
+        readBack.push_back(aliases[alias]);
+    }
+    std::ranges::sort(nets);
+    EXPECT_EQ(readBack, nets);
+}
+
+} // namespace
