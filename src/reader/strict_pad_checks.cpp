@@ -1,8 +1,7 @@
-// What the strict columns cannot hold: a far centre, a drill-less through-hole pad, pin names they could not tell apart.
+// What the strict columns cannot hold: a far centre, a through-hole pad without a drill, pins named as generated ones.
 #include "reader/strict_pad_checks.hpp"
 
 #include "pads/generated_pin_name.hpp"
-#include "pads/rounded_pad.hpp"
 #include "reader/strict_refusal.hpp"
 
 #include <cmath>
@@ -12,10 +11,11 @@
 
 namespace {
 
-// Six digits of thousandths: under 1 m either way, as the record rounds it.
+// Six digits of thousandths: under 1 m either way as the record rounds it,
+// half away from zero, so from 999999.5 thousandths on it does not fit.
 bool FitsSixDigits(double millimetres)
 {
-    return std::fabs(RoundHalfAwayFromZero(millimetres * 1000.0)) < 1e6;
+    return std::fabs(millimetres * 1000.0) < 999999.5;
 }
 
 // The pieces appended in turn, which g++ 12's optimised build does not warn falsely about.
@@ -51,7 +51,8 @@ void StrictPadChecks::Check(const PadRecord& pad, const PadLineFacts& facts, std
                             facts.centerAt,
                             "move the board nearer its origin, or convert without --strict-columns",
                             "a pad's centre is 1 m or more from the origin");
-    if (pad.kind == PadKind::Through && std::fabs(RoundHalfAwayFromZero(pad.holeDiameter * 1000.0)) == 0)
+    // A hole under half a thousandth rounds to 0.
+    if (pad.kind == PadKind::Through && std::fabs(pad.holeDiameter * 1000.0) < 0.5)
         throw StrictRefusal(facts.hasHole ? "through-hole pad with a hole that rounds to 0: strict readers reject "
                                             "a through-hole record without a drill diameter"
                                           : "through-hole pad without Hole: strict readers reject a through-hole "

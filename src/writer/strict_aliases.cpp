@@ -3,10 +3,12 @@
 
 #include "pads/generated_pin_name.hpp"
 #include "pads/record_field.hpp"
+#include "platform/helper_thread.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <tuple>
 
 namespace {
@@ -53,55 +55,101 @@ void WriteNameLines(TextOutput& output, std::string_view firstPrefix, std::strin
 
 } // namespace
 
-std::string StrictAliases::Build(const PadSet& pads)
-{
-    nets_.clear();
-    references_.clear();
-    pins_.clear();
-    clips_.clear();
+// What one stretch of the order needs declared, gathered on one thread.
+struct StrictAliases::Gathered {
+    std::vector<std::string_view> nets; // in order, each once
     std::vector<std::string_view> referencesNeeding;
     std::vector<std::string_view> referencesAsIs; // only those with "$", the one byte an alias has
     std::vector<PinAlias> pinsNeeding;
-    std::vector<PinAlias> pinsAsIs; // only those in the form of a pin's alias
+    std::vector<PinAlias> pinsAsIs; // only those that begin with "$", as a pin's alias does
+    std::vector<Clip> clips;
+    bool tooFar = false;
+};
+
+void StrictAliases::Gather(const PadSet& pads, std::size_t first, std::size_t last, Gathered& gathered)
+{
     bool firstRecord = true;
     std::string_view lastNet;
-    bool tooFar = false;
     constexpr unsigned kClipped = BitOf(RecordField::Size) | BitOf(RecordField::Hole);
-    pads.VisitInOrder([&](const RoundedPad& pad) {
+    pads.VisitInOrder(first, last, [&](const RoundedPad& pad) {
         // The records of one net come together, in the order of the nets.
         if (firstRecord || pad.net != lastNet) {
             firstRecord = false;
             lastNet = pad.net;
             if (!pad.net.empty() && !IsStrictNet(pad.net))
-                nets_.push_back(pad.net);
+                gathered.nets.push_back(pad.net);
         }
-        if (!IsStrictName(pad.reference, kStrictReferenceWidth)) {
-            if (referencesNeeding.empty() || referencesNeeding.back() != pad.reference)
-                referencesNeeding.push_back(pad.reference);
-        } else if (pad.reference.find('$') != std::string_view::npos) {
-            if (referencesAsIs.empty() || referencesAsIs.back() != pad.reference)
-                referencesAsIs.push_back(pad.reference);
-        }
+        // A component's records mostly come together within a net: each reference once a run.
+        auto addOnce = [](std::vector<std::string_view>& references, std::string_view reference) {
+            if (references.empty() || references.back() != reference)
+                references.push_back(reference);
+        };
+        if (!IsStrictName(pad.reference, kStrictReferenceWidth))
+            addOnce(gathered.referencesNeeding, pad.reference);
+        else if (pad.reference.find('$') != std::string_view::npos)
+            addOnce(gathered.referencesAsIs, pad.reference);
         if (!IsGeneratedPin(pad.pin)) {
             if (!IsStrictName(pad.pin, kStrictPinWidth))
-                pinsNeeding.push_back({pad.reference, pad.pin, {}});
+                gathered.pinsNeeding.push_back({pad.reference, pad.pin, {}});
             else if (pad.pin[0] == '$')
-                pinsAsIs.push_back({pad.reference, pad.pin, {}});
+                gathered.pinsAsIs.push_back({pad.reference, pad.pin, {}});
         }
         if (pad.wideFields != 0) [[unlikely]] {
-            tooFar = tooFar || (pad.wideFields & BitOf(RecordField::Coordinate)) != 0;
+            gathered.tooFar = gathered.tooFar || (pad.wideFields & BitOf(RecordField::Coordinate)) != 0;
             if ((pad.wideFields & kClipped) != 0)
-                clips_.push_back({pad.reference, pad.pin, pad.sizeX, pad.sizeY, pad.holeDiameter,
-                                  pad.kind == PadKind::Through});
+                gathered.clips.push_back({pad.reference, pad.pin, pad.sizeX, pad.sizeY, pad.holeDiameter,
+                                          pad.kind == PadKind::Through});
         }
     });
-    if (tooFar)
+}
+
+std::string StrictAliases::Build(const PadSet& pads)
+{
+    // A large set is gathered in two halves, the second on another thread.
+    constexpr std::size_t kLeastForTwoThreads = 1 << 14;
+    const std::size_t half = pads.Size() >= kLeastForTwoThreads ? pads.Size() / 2 : pads.Size();
+    Gathered first;
+    Gathered second;
+    bool secondFailed = false;
+    bool secondGathered = false;
+    {
+        HelperThread helper([&] {
+            try {
+                Gather(pads, half, pads.Size(), second);
+            } catch (const std::bad_alloc&) {
+                secondFailed = true;
+            }
+        });
+        secondGathered = helper.Started();
+        Gather(pads, 0, secondGathered ? half : pads.Size(), first);
+    } // the helper is joined
+    if (secondFailed)
+        throw std::bad_alloc();
+    if (secondGathered) {
+        // A net that spans the halves is gathered by both.
+        auto nets = second.nets.begin();
+        if (nets != second.nets.end() && !first.nets.empty() && *nets == first.nets.back())
+            ++nets;
+        first.nets.insert(first.nets.end(), nets, second.nets.end());
+        auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+        append(first.referencesNeeding, second.referencesNeeding);
+        append(first.referencesAsIs, second.referencesAsIs);
+        append(first.pinsNeeding, second.pinsNeeding);
+        append(first.pinsAsIs, second.pinsAsIs);
+        append(first.clips, second.clips);
+        first.tooFar = first.tooFar || second.tooFar;
+    }
+    nets_ = std::move(first.nets);
+    clips_ = std::move(first.clips);
+    references_.clear();
+    pins_.clear();
+    if (first.tooFar)
         return "a pad's centre is 1 m or more from the origin, beyond the columns of its coordinates";
     if (nets_.size() > kMostNetAliases)
         return "more than 99999 nets need an alias, and NNAME99999 is the last that fits its columns";
-    if (std::string refusal = NumberReferences(referencesNeeding, referencesAsIs); !refusal.empty())
+    if (std::string refusal = NumberReferences(first.referencesNeeding, first.referencesAsIs); !refusal.empty())
         return refusal;
-    return NumberPins(pinsNeeding, pinsAsIs);
+    return NumberPins(first.pinsNeeding, first.pinsAsIs);
 }
 
 std::string StrictAliases::NumberReferences(std::vector<std::string_view>& needing,
@@ -182,8 +230,8 @@ std::string_view StrictAliases::PinAsWritten(std::string_view reference, std::st
     }
     if (IsStrictName(pin, kStrictPinWidth))
         return pin;
-    auto found = std::ranges::lower_bound(pins_, std::tie(reference, pin), {},
-                                          [](const PinAlias& alias) { return std::tie(alias.reference, alias.original); });
+    auto key = [](const PinAlias& alias) { return std::tie(alias.reference, alias.original); };
+    auto found = std::ranges::lower_bound(pins_, std::tie(reference, pin), {}, key);
     std::copy_n(found->alias.data(), kStrictPinWidth, room);
     return {room, sizeof room};
 }

@@ -50,6 +50,8 @@ private:
         bool through;
     };
 
+    struct Gathered;
+    static void Gather(const PadSet& pads, std::size_t first, std::size_t last, Gathered& gathered);
     std::string NumberReferences(std::vector<std::string_view>& needing, std::vector<std::string_view>& asIs);
     std::string NumberPins(std::vector<PinAlias>& needing, std::vector<PinAlias>& asIs);
 

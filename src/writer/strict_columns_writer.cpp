@@ -26,8 +26,12 @@ std::size_t StrictRecordLayout::Format(const RoundedPad& pad, char* out) const
     written.sizeY = clipped(pad.sizeY);
     written.holeDiameter = clipped(pad.holeDiameter);
     // Whole degrees already; adding 0 turns a -0 into 0.
-    double turn = std::fmod(pad.rotation, 360.0);
-    written.rotation = (turn < 0 ? turn + 360.0 : turn) + 0.0;
+    double turn = pad.rotation;
+    if (!(turn >= 0 && turn < 360)) [[unlikely]] {
+        turn = std::fmod(turn, 360.0);
+        turn = turn < 0 ? turn + 360.0 : turn;
+    }
+    written.rotation = turn + 0.0;
     written.wideFields = 0;
     return FormatTestRecord(written, out);
 }

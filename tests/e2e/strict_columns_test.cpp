@@ -1,4 +1,4 @@
-// End-to-end runs of --strict-columns on boards made at test time: generated names to the last, and a board large enough for two threads.
+// End-to-end runs of --strict-columns on boards made at test time: generated names to the last, two threads' worth.
 #include "e2e/harness.hpp"
 
 #include <gtest/gtest.h>
@@ -74,8 +74,9 @@ TEST(StrictColumns, OnePadMoreWithoutPinIsRefusedAtItsLine)
     EXPECT_FALSE(fs::exists(folder.Path() / "board.ipc"));
 }
 
-// Enough records for the two-thread writer, every net aliased: each record's
-// net, read back through its alias, is the original, in the original order.
+// Enough records for two threads, every net aliased, and a net whose records
+// span the two halves of the order: each net is declared once, and each
+// record's net, read back through its alias, is the original, in order.
 TEST(StrictColumns, LargeBoardNamesComeBackThroughTheirAliases)
 {
     std::string board = kHeader;
@@ -109,7 +110,9 @@ TEST(StrictColumns, LargeBoardNamesComeBackThroughTheirAliases)
         readBack.push_back(aliases[alias]);
     }
     std::ranges::sort(nets);
+    ASSERT_EQ(nets[nets.size() / 2 - 1], nets[nets.size() / 2]);
     EXPECT_EQ(readBack, nets);
+    EXPECT_EQ(aliases.size(), 7919u);
 }
 
 } // namespace

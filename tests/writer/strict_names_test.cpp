@@ -1,4 +1,4 @@
-// The strict columns' names: generated pin names both ways, which names go as they are, the aliases' forms and their uniqueness.
+// The strict columns' names: generated pin names both ways, names as they are, the aliases' forms and uniqueness.
 #include "pads/generated_pin_name.hpp"
 #include "writer/strict_aliases.hpp"
 #include "writer/strict_names.hpp"
