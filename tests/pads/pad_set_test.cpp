@@ -336,8 +336,12 @@ TEST(PadSet, KeepsTheRoundedNumbers)
 TEST(PadSet, PiecesOfTwoInALargeSetAreSorted)
 {
     std::vector<std::array<std::string, 3>> inserted;
-    for (int i = 0; i < 70000; ++i) // buckets of thousands under "A" and "R1" to "R8"
-        inserted.push_back({"A", "R" + std::to_string(1 + i % 8) + std::to_string(i), "1"});
+    for (int i = 0; i < 70000; ++i) { // buckets of thousands under "A" and "R1" to "R8"
+        std::string reference = "R";
+        reference += std::to_string(1 + i % 8);
+        reference += std::to_string(i);
+        inserted.push_back({"A", reference, "1"});
+    }
     const std::array<std::string, 3> pairs[] = {
         {"B", "U2", "1"},  {"B", "U1", "1"},  {"C", "U1", "1"}, {"C", "U2", "1"}, // alone under their first byte
         {"D", "U1", "2"},  {"D", "U1", "1"},                                      // told apart by the pin
