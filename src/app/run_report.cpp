@@ -184,7 +184,12 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide)
         first << (records == 1 ? "the record: " : "the first of them: ");
         first.Escaped({wide.first[field], wide.firstLength[field]});
         diagnostics.Note(file, first.View());
-        diagnostics.Note(file, "the conventional form's --strict-columns writes such records within their columns");
+        // No six digits hold a centre 1 m out: strict columns refuse it rather than move the probe.
+        if (static_cast<RecordField>(field) == RecordField::Coordinate)
+            diagnostics.Note(file, "the conventional form's --strict-columns refuses such records: move the board "
+                                   "nearer its origin");
+        else
+            diagnostics.Note(file, "the conventional form's --strict-columns writes such records within their columns");
     }
 }
 
