@@ -74,6 +74,9 @@ struct ConversionRun {
     Console& console;
     Diagnostics& diagnostics;
     FileSystem& files;
+    // The failure was told on diagnostics, located or with its reason, so the
+    // conventional form need not repeat the outcome's line.
+    bool failureTold = false;
 };
 
 // A file that could not be opened, created or written ends its conversion
@@ -83,6 +86,7 @@ Outcome FileFailure(ConversionRun& run, const FileError& error)
 {
     run.diagnostics.NoteUnshown();
     ReportFileError(run.diagnostics.Errors(), error);
+    run.failureTold = true;
     ConsoleText text(run.console);
     text << "Cannot " << VerbOf(error.operation) << " \"" << error.path << "\"\n";
     text.Flush();
@@ -115,6 +119,7 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
     } catch (const ParseError& error) {
         ReportParseError(run.diagnostics, *reader, error);
         run.diagnostics.NoteUnshown();
+        run.failureTold = true;
         ConsoleText text(run.console);
         text << "Error: " << error.what() << '\n';
         text.Flush();
@@ -123,6 +128,7 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
     if (reading.failure != BoardFailure::None) {
         ReportBoardFailure(run.diagnostics, *reader, reading);
         run.diagnostics.NoteUnshown();
+        run.failureTold = reading.failure != BoardFailure::WrongVersion;
         PrintBoardFailure(run.console, reading);
         return Outcome::Failed;
     }
@@ -204,14 +210,13 @@ Outcome Convert(ConversionRun& run)
 
 // Converts the planned file; memory running out on the way is an outcome too,
 // told as the others are.
-Outcome ConvertOrReportOutOfMemory(PlannedConversion& conversion, Console& console, Diagnostics& diagnostics,
-                                   FileSystem& files)
+Outcome ConvertOrReportOutOfMemory(ConversionRun& run)
 {
-    ConversionRun run{conversion, console, diagnostics, files};
     try {
         return Convert(run);
     } catch (const std::bad_alloc&) {
-        console.Print("Not enough memory\n");
+        run.console.Print("Not enough memory\n");
+        run.failureTold = false;
         return Outcome::OutOfMemory;
     }
 }
@@ -243,11 +248,13 @@ int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSy
     }
     Diagnostics diagnostics(errors, line.inputs[0]);
     std::vector<PlannedConversion> plan = PlanConversions(line, files);
-    return StatusOf(ConvertOrReportOutOfMemory(plan.front(), console, diagnostics, files));
+    ConversionRun run{plan.front(), console, diagnostics, files};
+    return StatusOf(ConvertOrReportOutOfMemory(run));
 }
 
-// Options and files: each file on its own, quiet on success, every failure on
-// standard error as "circad2ipc: PATH: MESSAGE", 0 when all converted.
+// Options and files: each file on its own, quiet on success, every failure
+// told once on standard error: located or with its reason, or else as
+// "circad2ipc: PATH: MESSAGE"; 0 when all converted.
 int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
 {
     int status = kExitSuccess;
@@ -270,9 +277,11 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
             diagnostics.ShowSummaryAlways();
         outcome.clear();
         Console outcomeLine(outcome);
-        Outcome result = ConvertOrReportOutOfMemory(conversion, outcomeLine, diagnostics, files);
+        ConversionRun run{conversion, outcomeLine, diagnostics, files};
+        Outcome result = ConvertOrReportOutOfMemory(run);
         if (result != Outcome::Converted) {
-            PrintFailure(errors, input, outcome);
+            if (!run.failureTold)
+                PrintFailure(errors, input, outcome);
             fail(StatusOf(result));
         }
     }

@@ -23,8 +23,7 @@ const std::string kBadBoardDiagnostics =
     "    5 | Pad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\n"
     "      |                         ^\n"
     "bad.pcb:5:25: note: the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), written "
-    "right behind the number; a number without a mark is in the default unit\n"
-    "circad2ipc: bad.pcb: Error: mili-meters\n";
+    "right behind the number; a number without a mark is in the default unit\n";
 
 // Its pad has no Pin, so its record carries a generated pin name, wider than its columns: a warning.
 const std::string kBoardWithoutPin = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
@@ -86,8 +85,7 @@ TEST(ConventionalForm, Cases)
          kBadBoardDiagnostics, 2, {{"a.ipc", LegacyNetlist("a.ipc")}, {"c.ipc", LegacyNetlist("c.ipc")}}},
         {"the most serious failure gives the status, whatever the order",
          {"bad.pcb", "missing.pcb"}, {{"bad.pcb", kBadBoard}}, "", "",
-         kBadBoardDiagnostics + "circad2ipc: cannot open \"missing.pcb\": No such file or directory\n"
-                                "circad2ipc: missing.pcb: Cannot open \"missing.pcb\"\n",
+         kBadBoardDiagnostics + "circad2ipc: cannot open \"missing.pcb\": No such file or directory\n",
          2, {}},
         {"two inputs with one output: the second is refused, the first stands",
          {"Board.PCB", "Board.pcb"}, {{"Board.PCB", kBoard}, {"Board.pcb", kBadBoard}}, "", "",
@@ -203,8 +201,7 @@ std::string Escaped(const std::string& bytes)
 TEST(ConventionalForm, LongPathsComeOutWhole)
 {
     auto cannotOpen = [](const std::string& path, const std::string& reason) {
-        return "circad2ipc: cannot open \"" + path + "\": " + reason + "\ncircad2ipc: " + path + ": Cannot open \"" +
-               path + "\"\n";
+        return "circad2ipc: cannot open \"" + path + "\": " + reason + "\n";
     };
     const std::string within = MissingPath(3000);
     const std::string beyond = MissingPath(5000);

@@ -107,12 +107,11 @@ TEST(OutputSafety, UnsafeTargetsAreRefusedWithTheirReason)
         {"a FIFO nobody reads is refused at once instead of hanging the run",
          [](const fs::path& at) { ASSERT_EQ(::mkfifo((at / "fifo.ipc").c_str(), 0600), 0); },
          {"-o", "fifo.ipc", "board.pcb"},
-         "circad2ipc: cannot create \"fifo.ipc\": it is a FIFO that nobody reads: start its reader first\n"
-         "circad2ipc: board.pcb: Cannot create \"fifo.ipc\"\n",
+         "circad2ipc: cannot create \"fifo.ipc\": it is a FIFO that nobody reads: start its reader first\n",
          1, {}},
         {"an empty output path writes nothing at all",
          [](const fs::path&) {}, {"-o", "", "board.pcb"},
-         "circad2ipc: cannot create \"\": No such file or directory\ncircad2ipc: board.pcb: Cannot create \"\"\n", 1,
+         "circad2ipc: cannot create \"\": No such file or directory\n", 1,
          {}},
         {"another user's link in a sticky folder that everyone may write",
          [root](const fs::path& at) {
@@ -126,8 +125,7 @@ TEST(OutputSafety, UnsafeTargetsAreRefusedWithTheirReason)
          },
          {"-o", "tmp/board.ipc", "--", "board.pcb"},
          "circad2ipc: cannot create \"tmp/board.ipc\": \"tmp/board.ipc\" is a symbolic link in a sticky folder "
-         "that everyone may write, and neither you nor the folder's owner own it: not followed\n"
-         "circad2ipc: board.pcb: Cannot create \"tmp/board.ipc\"\n",
+         "that everyone may write, and neither you nor the folder's owner own it: not followed\n",
          1, {}},
     };
     for (const Case& c : cases) {
@@ -211,8 +209,7 @@ TEST(OutputSafety, FolderWithoutWritePermissionKeepsTheEarlierNetlist)
                    "denied; write elsewhere with -o\n");
     e2e::ExpectRunWithoutBanner(conventional, "", 1,
                                 "circad2ipc: cannot create \"jobs/board.ipc\": cannot create a temporary file in "
-                                "\"jobs\": Permission denied; write elsewhere with -o\n"
-                                "circad2ipc: jobs/board.pcb: Cannot create \"jobs/board.ipc\"\n");
+                                "\"jobs\": Permission denied; write elsewhere with -o\n");
     EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
 }
 

@@ -56,7 +56,7 @@ TEST(Preview, WrittenBesideTheNetlistOrWhereNamed)
          {"-q", "--preview", "bad.pcb"}, {{"bad.pcb", kBadBoard}}, "", 2, {}, {}},
         {"a preview that cannot be created fails the file; the netlist stands",
          {"--preview=sub", "board.pcb"}, {{"board.pcb", kBoard}, {"sub/keep", ""}},
-         "circad2ipc: cannot create \"sub\": Is a directory\ncircad2ipc: board.pcb: Cannot create \"sub\"\n", 1, {{"board.ipc", boardNetlist}}, {}},
+         "circad2ipc: cannot create \"sub\": Is a directory\n", 1, {{"board.ipc", boardNetlist}}, {}},
         {"a preview named as the netlist",
          {"--preview=./board.ipc", "board.pcb"}, {{"board.pcb", kBoard}},
          "circad2ipc: board.pcb: Not converted: the preview would replace the netlist \"board.ipc\"\n", 1, {}, {}},
@@ -73,7 +73,7 @@ TEST(Preview, WrittenBesideTheNetlistOrWhereNamed)
         e2e::RunResult run = e2e::RunConverter(folder.Path(), c.args);
 
         if (c.expectedStatus == 2)
-            EXPECT_NE(run.standardError.find("Error: mili-meters"), std::string::npos);
+            EXPECT_NE(run.standardError.find("bad.pcb:5:25: error: "), std::string::npos);
         else
             EXPECT_EQ(run.standardError, c.expectedStderr);
         EXPECT_EQ(run.exitStatus, c.expectedStatus);
@@ -108,8 +108,7 @@ TEST(Preview, AWriteThatFailsLeavesNoPreview)
     limited.limits.push_back({RLIMIT_FSIZE, 1000});
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--preview", "board.pcb"}, limited);
     e2e::ExpectRunWithoutBanner(run, "", 1,
-                                "circad2ipc: cannot write \"board.svg\": File too large\n"
-                                "circad2ipc: board.pcb: Cannot write \"board.svg\"\n");
+                                "circad2ipc: cannot write \"board.svg\": File too large\n");
     EXPECT_EQ((std::map<std::string, std::string>{{"board.pcb", kBoard}, {"board.ipc", LegacyNetlist("board.ipc")}}),
               e2e::Snapshot(folder.Path()));
 }
