@@ -6,14 +6,16 @@
 #include <string_view>
 
 struct SourceLocation {
-    static constexpr std::size_t kShownWidth = 100; // excerpt characters around the caret, at most
-    static constexpr std::size_t kRoom = kShownWidth + 2 * 3 + 4; // "..." either side, one escape more
+    static constexpr std::size_t kShownWidth = 100; // excerpt columns around the caret, at most
+    // A column takes at most four bytes (a byte as \xNN, or a UTF-8 character
+    // shown as it is); "..." either side, one escape more.
+    static constexpr std::size_t kRoom = 4 * kShownWidth + 2 * 3 + 4;
 
     std::uint64_t line = 0;   // physical line, 1-based; 0 for the file as a whole
     std::uint64_t column = 0; // byte of that line, 1-based
     // The physical line around the byte, clipped to kShownWidth with "..." where
-    // cut, bytes outside printable ASCII as \xNN; caret is the place of the
-    // byte in it. Empty when the line is not at hand.
+    // cut, bytes not shown as they are as \xNN; caret is the column of the
+    // byte in it, counted in characters as shown. Empty when the line is not at hand.
     char excerpt[kRoom] = {};
     std::size_t excerptLength = 0;
     std::size_t caret = 0;

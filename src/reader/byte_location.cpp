@@ -1,19 +1,11 @@
 // Line, column and the shown excerpt of a byte of the line buffer.
 #include "reader/byte_location.hpp"
 
+#include "text/shown_bytes.hpp"
+
 #include <cassert>
 
 namespace {
-
-bool IsShownAsItIs(unsigned char byte)
-{
-    return byte >= 0x20 && byte < 0x7F;
-}
-
-std::size_t ShownWidth(unsigned char byte)
-{
-    return IsShownAsItIs(byte) ? 1 : 4;
-}
 
 void Append(SourceLocation& at, std::string_view text)
 {
@@ -21,13 +13,24 @@ void Append(SourceLocation& at, std::string_view text)
         at.excerpt[at.excerptLength++] = c;
 }
 
-void AppendShown(SourceLocation& at, unsigned char byte)
+// The piece of the line at p, up to stop; a character the caret's byte would
+// fall inside is shown byte by byte, so the caret stands under that byte.
+ShownPiece PieceAt(const char* p, const char* stop, const char* position, bool utf8)
 {
-    if (IsShownAsItIs(byte)) {
-        at.excerpt[at.excerptLength++] = static_cast<char>(byte);
+    ShownPiece piece = FrontPiece({p, static_cast<std::size_t>(stop - p)}, utf8);
+    if (p < position && position < p + piece.length)
+        return {1, false};
+    return piece;
+}
+
+void AppendShown(SourceLocation& at, const char* p, ShownPiece piece)
+{
+    if (piece.asItIs) {
+        Append(at, {p, piece.length});
         return;
     }
     constexpr char kHex[] = "0123456789ABCDEF";
+    auto byte = static_cast<unsigned char>(*p);
     char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
     Append(at, {escaped, sizeof escaped});
 }
@@ -62,31 +65,44 @@ SourceLocation Locate(const InputReader& reader, const char* position)
     bool continued = start == text && reader.columnBase > 0; // a later piece of a cut line
     at.column = (start == text ? reader.columnBase : 0) + static_cast<std::uint64_t>(position - start) + 1;
 
-    // A window of at most kShownWidth characters that holds the caret, with
-    // some of the line in front of it.
+    // A window of at most kShownWidth columns that holds the caret, with some
+    // of the line in front of it. A column is a character as shown: one for
+    // a character as it is, four for a byte as \\xNN.
+    const bool utf8 = ShowsUtf8AsItIs();
     std::size_t caretWidth = 0;
-    for (const char* p = start; p < position; ++p)
-        caretWidth += ShownWidth(static_cast<unsigned char>(*p));
+    for (const char* p = start; p < position;) {
+        ShownPiece piece = PieceAt(p, stop, position, utf8);
+        caretWidth += piece.Columns();
+        p += piece.length;
+    }
     constexpr std::size_t kInFront = SourceLocation::kShownWidth / 2;
     const char* first = start;
-    for (std::size_t skipped = 0; caretWidth - skipped > kInFront;)
-        skipped += ShownWidth(static_cast<unsigned char>(*first++));
-    if (first > start || continued)
+    for (std::size_t skipped = 0; caretWidth - skipped > kInFront;) {
+        ShownPiece piece = PieceAt(first, stop, position, utf8);
+        skipped += piece.Columns();
+        first += piece.length;
+    }
+    std::size_t columns = 0; // of the excerpt so far
+    if (first > start || continued) {
         Append(at, "...");
+        columns = 3;
+    }
     std::size_t shown = 0;
     const char* p = first;
-    for (; p < stop; ++p) {
+    while (p < stop) {
         if (p == position)
-            at.caret = at.excerptLength;
-        std::size_t width = ShownWidth(static_cast<unsigned char>(*p));
-        if (shown + width > SourceLocation::kShownWidth)
+            at.caret = columns;
+        ShownPiece piece = PieceAt(p, stop, position, utf8);
+        if (shown + piece.Columns() > SourceLocation::kShownWidth)
             break;
-        AppendShown(at, static_cast<unsigned char>(*p));
-        shown += width;
+        AppendShown(at, p, piece);
+        shown += piece.Columns();
+        columns += piece.Columns();
+        p += piece.length;
     }
     if (p < stop)
         Append(at, "...");
     if (position >= stop)
-        at.caret = at.excerptLength;
+        at.caret = columns;
     return at;
 }

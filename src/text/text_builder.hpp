@@ -1,6 +1,8 @@
 // Text built in a fixed buffer with checked appends: flushed to a sink when full, or cut and marked.
 #pragma once
 
+#include "text/shown_bytes.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -104,15 +106,18 @@ public:
         *this << text;
         return text.size() < width ? Repeat(' ', width - text.size()) : *this;
     }
-    // Bytes outside printable ASCII as \xNN, the others as they are.
+    // Printable characters as they are, other bytes as \xNN: printable ASCII,
+    // and valid UTF-8 too where the locale shows it (ShowsUtf8AsItIs).
     TextBuilder& Escaped(std::string_view bytes)
     {
-        for (char c : bytes) {
-            auto byte = static_cast<unsigned char>(c);
-            if (byte >= 0x20 && byte < 0x7F)
-                *this << c;
+        const bool utf8 = ShowsUtf8AsItIs();
+        while (!bytes.empty()) {
+            ShownPiece piece = FrontPiece(bytes, utf8);
+            if (piece.asItIs)
+                *this << bytes.substr(0, piece.length);
             else
-                EscapedByte(byte);
+                EscapedByte(static_cast<unsigned char>(bytes[0]));
+            bytes.remove_prefix(piece.length);
         }
         return *this;
     }

@@ -144,7 +144,16 @@ RunResult RunConverter(const fs::path& workingFolder, const std::vector<std::str
                                                              : options.program.string()};
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv = Pointers(command);
-    std::vector<std::string> variables = Environment(options.environment);
+    // The C locale unless the test says otherwise: the expected diagnostics
+    // show bytes outside ASCII as \xNN whatever the machine's locale.
+    std::vector<std::pair<std::string, std::string>> changes{{"LC_ALL", "C"}};
+    for (const auto& change : options.environment) {
+        if (change.first == "LC_ALL")
+            changes.front() = change;
+        else
+            changes.push_back(change);
+    }
+    std::vector<std::string> variables = Environment(changes);
     std::vector<char*> envp = Pointers(variables);
 
     int report[2];

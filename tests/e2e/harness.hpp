@@ -44,7 +44,8 @@ struct ResourceLimit {
 struct RunOptions {
     // The program to run; empty for the converter under test.
     std::filesystem::path program;
-    // Variables set for the program on top of the test's own environment, e.g. LD_PRELOAD.
+    // Variables set for the program on top of the test's own environment, e.g. LD_PRELOAD;
+    // LC_ALL is C unless set here.
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<ResourceLimit> limits;
     // A file read as standard input; none gives /dev/null.

@@ -1,5 +1,6 @@
 // Line and column of a byte of the line buffer, counted in physical lines, and the excerpt shown under a diagnostic.
 #include "reader/byte_location.hpp"
+#include "text/shown_bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,37 @@ TEST(SourceLocation, ExcerptIsThePhysicalLineWithTheCaretUnderTheByte)
         EXPECT_EQ(found.excerpt, c.excerpt);
         EXPECT_EQ(found.caret, c.caret);
     }
+}
+
+// Where the locale shows UTF-8, a valid character is shown as it is and takes
+// one column; the caret and the window count columns, not bytes.
+TEST(SourceLocation, Utf8AsItIsCountsOneColumnACharacter)
+{
+    const std::string e = "\xC3\xA9"; // U+00E9
+    std::string repeated;
+    for (int i = 0; i < 200; ++i)
+        repeated += e;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string excerpt;
+        std::size_t caret;
+    } const cases[] = {
+        {"characters in front of the caret", "N" + e + "me: " + e + " @\n", "N" + e + "me: " + e + " @", 8},
+        {"a caret inside a character shows it byte by byte", "Rotation: 45\xC2@\n", "Rotation: 45\\xC2@", 16},
+        {"controls and invalid bytes escaped", "\xC2\x9B\xC3(\x01" + e + "@\n",
+         "\\xC2\\x9B\\xC3(\\x01" + e + "@", 18},
+        {"clipped in columns", "Pad:: " + repeated + "@" + repeated + "\n",
+         "..." + repeated.substr(0, 100) + "@" + repeated.substr(0, 98) + "...", 53},
+    };
+    ShowUtf8AsItIs(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Found found = LocateMarker(c.text, "@");
+        EXPECT_EQ(found.excerpt, c.excerpt);
+        EXPECT_EQ(found.caret, c.caret);
+    }
+    ShowUtf8AsItIs(false);
 }
 
 // A fault found at the end of the text stands behind the last byte of its line.
