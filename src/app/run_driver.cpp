@@ -7,6 +7,7 @@
 #include "pads/pad_set.hpp"
 #include "platform/disk_file_system.hpp"
 #include "platform/memory_file_system.hpp"
+#include "platform/progress_line.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/strict_refusal.hpp"
@@ -170,6 +171,10 @@ std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, 
 Outcome Convert(ConversionRun& run)
 {
     PlannedConversion& conversion = run.conversion;
+    // A sign of life on a terminal, for files that take more than a second.
+    std::optional<ProgressLine> progress;
+    if (run.diagnostics.Errors().IsTerminal())
+        progress.emplace(run.diagnostics.Errors(), run.console);
     PadSet pads;
     BoardReading reading;
     {
@@ -181,6 +186,10 @@ Outcome Convert(ConversionRun& run)
             if (std::optional<FileError> replaced = InputReplacedBy(conversion, run.files))
                 return FileFailure(run, *replaced);
         }
+        if (progress) {
+            input->CountReadsIn(progress->BytesRead());
+            progress->Phase("reading", input->RegularFileSize());
+        }
         if (std::optional<Outcome> failed = ReadInto(run, *input, pads, reading))
             return *failed;
     } // the input's block goes before the outputs take theirs
@@ -188,6 +197,8 @@ Outcome Convert(ConversionRun& run)
         ReportNoRecord(run.diagnostics, reading.counts);
 
     std::u32string fileName = DecodeFileNameChars(conversion.fileName);
+    if (progress)
+        progress->Phase("sorting");
     pads.Sort();
     const BoardToWrite board{pads, fileName};
     for (PlannedOutput& output : conversion.outputs) {
@@ -196,6 +207,8 @@ Outcome Convert(ConversionRun& run)
             return StrictColumnsRefused(run, refusal);
         }
     }
+    if (progress)
+        progress->Phase("writing");
     for (PlannedOutput& output : conversion.outputs) {
         if (std::optional<FileError> failed = WriteOutput(run, output, board))
             return FileFailure(run, *failed);

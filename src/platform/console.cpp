@@ -1,9 +1,19 @@
 // Printing the run's messages.
 #include "platform/console.hpp"
 
+#include "platform/progress_line.hpp"
+
 #include <unistd.h>
 
 void Console::Print(std::string_view text)
+{
+    if (progress_ != nullptr && !capture_)
+        progress_->WhileErased([&] { PrintAsItIs(text); });
+    else
+        PrintAsItIs(text);
+}
+
+void Console::PrintAsItIs(std::string_view text)
 {
     if (capture_) {
         capture_->append(text);

@@ -7,6 +7,8 @@
 
 // Writes text as it stands (paths are printed as the bytes they were given as),
 // or collects it in memory.
+class ProgressLine;
+
 class Console {
 public:
     explicit Console(std::FILE* stream) : stream_(stream) {}
@@ -16,7 +18,14 @@ public:
     // True for a stream on a terminal, where a person reads it; never for memory.
     bool IsTerminal() const;
 
+    // While a progress line is on the terminal this stream shares (none: null),
+    // Print erases it first.
+    void ShareWith(ProgressLine* progress) { progress_ = progress; }
+    // Writes without regard to a progress line: the line's own drawing.
+    void PrintAsItIs(std::string_view text);
+
 private:
     std::FILE* stream_ = nullptr;
     std::string* capture_ = nullptr;
+    ProgressLine* progress_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -95,6 +96,9 @@ bool TextInput::Refill()
         }
         if (got == 0)
             ended_ = true;
+        rawRead_ += static_cast<std::uint64_t>(got);
+        if (readCounter_ != nullptr)
+            readCounter_->store(rawRead_, std::memory_order_relaxed);
         next_ = block;
         end_ = block + Translate(held + static_cast<std::size_t>(got));
         if (next_ != end_)
@@ -151,4 +155,12 @@ std::size_t TextInput::ReadLine(char* dest, std::size_t maxBytes)
             break;
     }
     return taken;
+}
+
+std::uint64_t TextInput::RegularFileSize() const
+{
+    struct stat status {};
+    if (!fd_.IsOpen() || ::fstat(fd_.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(status.st_size);
 }

@@ -4,7 +4,9 @@
 #include "platform/file_descriptor.hpp"
 #include "platform/file_error.hpp"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +46,16 @@ public:
     // True once a CR not followed by a line feed has been kept in the text,
     // which a reader counting physical lines must then look for.
     bool KeptCarriageReturn() const { return keptCr_; }
+    // From now on, every block read adds its raw bytes to counter, which
+    // another thread may read (a progress line); once a block, not once a line.
+    void CountReadsIn(std::atomic<std::uint64_t>& counter)
+    {
+        readCounter_ = &counter;
+        counter.store(rawRead_, std::memory_order_relaxed);
+    }
+    // The size of a regular file being read; 0 for anything else.
+    std::uint64_t RegularFileSize() const;
+
     // The translated bytes read ahead and not yet taken.
     std::string_view Buffered() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
 
@@ -61,4 +73,6 @@ private:
     std::size_t capacity_ = 0;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
+    std::uint64_t rawRead_ = 0;
+    std::atomic<std::uint64_t>* readCounter_ = nullptr;
 };
