@@ -15,11 +15,16 @@ public:
         // Too large for a stack frame worth keeping small.
         wideFields_ = std::make_unique<WideFieldReport>();
         WriteIpc356(output, board.fileName, board.pads, *wideFields_);
+        firstWideLines_ = board.firstWideLines;
     }
-    void ReportWritten(Diagnostics& diagnostics) override { ReportWideFields(diagnostics, *wideFields_); }
+    void ReportWritten(Diagnostics& diagnostics) override
+    {
+        ReportWideFields(diagnostics, *wideFields_, firstWideLines_);
+    }
 
 private:
     std::unique_ptr<WideFieldReport> wideFields_;
+    const std::uint64_t* firstWideLines_ = nullptr;
 };
 
 class StrictNetlistWriter final : public OutputWriter {

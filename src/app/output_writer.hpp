@@ -13,6 +13,8 @@
 struct BoardToWrite {
     const PadSet& pads;
     std::u32string_view fileName;
+    // By RecordField, the line of the first pad whose record has it wide; 0: none known.
+    const std::uint64_t* firstWideLines = nullptr;
 };
 
 // One per output of a conversion, so it may keep what it found while writing

@@ -7,7 +7,6 @@
 #include "pads/pad_set.hpp"
 #include "platform/disk_file_system.hpp"
 #include "platform/memory_file_system.hpp"
-#include "platform/progress_line.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/strict_refusal.hpp"
@@ -75,6 +74,7 @@ struct ConversionRun {
     Console& console;
     Diagnostics& diagnostics;
     FileSystem& files;
+    bool conventional = false; // the conventional form: a header never completed fails the file
     // The failure was told on diagnostics, located or with its reason, so the
     // conventional form need not repeat the outcome's line.
     bool failureTold = false;
@@ -171,10 +171,6 @@ std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, 
 Outcome Convert(ConversionRun& run)
 {
     PlannedConversion& conversion = run.conversion;
-    // A sign of life on a terminal, for files that take more than a second.
-    std::optional<ProgressLine> progress;
-    if (run.diagnostics.Errors().IsTerminal())
-        progress.emplace(run.diagnostics.Errors(), run.console);
     PadSet pads;
     BoardReading reading;
     {
@@ -186,29 +182,31 @@ Outcome Convert(ConversionRun& run)
             if (std::optional<FileError> replaced = InputReplacedBy(conversion, run.files))
                 return FileFailure(run, *replaced);
         }
-        if (progress) {
-            input->CountReadsIn(progress->BytesRead());
-            progress->Phase("reading", input->RegularFileSize());
-        }
         if (std::optional<Outcome> failed = ReadInto(run, *input, pads, reading))
             return *failed;
     } // the input's block goes before the outputs take theirs
+    if (reading.HeaderIncomplete()) {
+        // Without the file type and the default unit nothing in the file converts right.
+        ReportHeaderIncomplete(run.diagnostics, reading, run.conventional);
+        if (run.conventional) {
+            run.diagnostics.NoteUnshown();
+            run.failureTold = true;
+            run.console.Print("Header incomplete\n");
+            return Outcome::Failed;
+        }
+    }
     if (pads.Size() == 0)
-        ReportNoRecord(run.diagnostics, reading.counts);
+        ReportNoRecord(run.diagnostics, reading.counts, reading.lastLine);
 
     std::u32string fileName = DecodeFileNameChars(conversion.fileName);
-    if (progress)
-        progress->Phase("sorting");
     pads.Sort();
-    const BoardToWrite board{pads, fileName};
+    const BoardToWrite board{pads, fileName, reading.counts.firstWideLine};
     for (PlannedOutput& output : conversion.outputs) {
         if (std::string refusal = output.writer->Prepare(board); !refusal.empty()) {
             run.diagnostics.NoteUnshown();
             return StrictColumnsRefused(run, refusal);
         }
     }
-    if (progress)
-        progress->Phase("writing");
     for (PlannedOutput& output : conversion.outputs) {
         if (std::optional<FileError> failed = WriteOutput(run, output, board))
             return FileFailure(run, *failed);
@@ -291,6 +289,7 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
         outcome.clear();
         Console outcomeLine(outcome);
         ConversionRun run{conversion, outcomeLine, diagnostics, files};
+        run.conventional = true;
         Outcome result = ConvertOrReportOutOfMemory(run);
         if (result != Outcome::Converted) {
             if (!run.failureTold)

@@ -4,6 +4,7 @@
 #include "diagnostics/diagnostic_text.hpp"
 #include "pads/record_field.hpp"
 #include "reader/byte_location.hpp"
+#include "reader/header_section.hpp"
 
 #include <cstring>
 
@@ -147,11 +148,27 @@ void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, con
     }
 }
 
-void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts)
+void ReportHeaderIncomplete(Diagnostics& diagnostics, const BoardReading& reading, bool asError)
+{
+    if (!asError && !diagnostics.CountWithinCap(Warning::LineInHeader))
+        return;
+    SourceLocation at = LineAndColumn(reading.lastLine, 1);
+    DiagnosticText text;
+    text << "the input ends inside the header, which still waits for "
+         << HeaderWaitsFor(reading.fileTypeMissing, reading.defaultUnitMissing);
+    if (asError)
+        diagnostics.Error(at, text.View());
+    else
+        diagnostics.Warn(at, text.View());
+    diagnostics.Note(at, "the header's File Type: PCB and Units:: Default lines come before the first component");
+}
+
+void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts, std::uint64_t lastLine)
 {
     if (!diagnostics.CountWithinCap(Warning::NoRecord))
         return;
-    SourceLocation file;
+    std::uint64_t line = counts.firstPadNotConvertedLine != 0 ? counts.firstPadNotConvertedLine : lastLine;
+    SourceLocation file = LineAndColumn(line, line != 0 ? 1 : 0);
     diagnostics.Warn(file, "no pad was converted: the netlist holds no test record");
     auto note = [&](std::uint64_t count, std::string_view what, std::string_view why) {
         if (count == 0)
@@ -163,17 +180,20 @@ void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts)
     note(counts.padsOfUnrecordedType, "of type T0 or T3, or without Type,", "never recorded");
     note(counts.padsOutsideComponents, "outside any component", "not read");
     note(counts.padsInComponentsWithoutP1, "in components without P1", "not read");
-    if (counts.components == 0 && counts.padsOutsideComponents == 0 && counts.padsInComponentsWithoutP1 == 0)
+    note(counts.padsInHeader, "before the header is complete", "not read");
+    if (counts.components == 0 && counts.padsOutsideComponents == 0 && counts.padsInComponentsWithoutP1 == 0 &&
+        counts.componentsInHeader == 0 && counts.padsInHeader == 0)
         diagnostics.Note(file, "the file holds no component with a P1 reference");
 }
 
-void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide)
+void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, const std::uint64_t* firstLines)
 {
     for (std::size_t field = 0; field < kRecordFields; ++field) {
         std::uint64_t records = wide.records[field];
         if (records == 0 || !diagnostics.CountWithinCap(Warning::WideField))
             continue;
-        SourceLocation file;
+        std::uint64_t line = firstLines ? firstLines[field] : 0;
+        SourceLocation file = LineAndColumn(line, line != 0 ? 1 : 0);
         DiagnosticText text;
         text << records << (records == 1 ? " record has a " : " records have a ") << kFieldNames[field].name
              << " wider than " << kFieldNames[field].columns
@@ -205,8 +225,8 @@ void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, cons
     text << diagnostics.Path() << ": " << Count(pads) << " test records (" << pads.Count(PadKind::Through)
          << " through-hole, " << pads.Count(PadKind::Surface) << " surface), " << nets.names << " nets, "
          << counts.components << " components";
-    std::uint64_t notConverted =
-        counts.padsOfUnrecordedType + counts.padsOutsideComponents + counts.padsInComponentsWithoutP1;
+    std::uint64_t notConverted = counts.padsOfUnrecordedType + counts.padsOutsideComponents +
+                                 counts.padsInComponentsWithoutP1 + counts.padsInHeader;
     if (notConverted > 0) {
         text << "; pads not converted: ";
         const char* separator = "";
@@ -219,6 +239,7 @@ void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, cons
         reason(counts.padsOfUnrecordedType, "of type T0, T3 or none");
         reason(counts.padsOutsideComponents, "outside any component");
         reason(counts.padsInComponentsWithoutP1, "in components without P1");
+        reason(counts.padsInHeader, "before the header is complete");
     }
     std::uint64_t warnings = diagnostics.WarningCount();
     if (warnings > 0)

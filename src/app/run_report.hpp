@@ -31,10 +31,17 @@ void ReportStrictRefusal(Diagnostics& diagnostics, const InputReader& reader, co
 void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, const BoardReading& reading);
 
 // A board that gave no record at all, with what became of its pads.
-void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts);
+// The input ended inside the header: an error where nothing is converted
+// for it, else a warning. At the input's last line.
+void ReportHeaderIncomplete(Diagnostics& diagnostics, const BoardReading& reading, bool asError);
+
+// Told at the first pad line not converted, or else at the input's last line.
+void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts, std::uint64_t lastLine);
 
 // One warning for each kind of field that some records wrote wider than its columns.
-void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide);
+// Each is told at the line of the first pad with that field wide, from
+// firstLines (by RecordField; 0: not known).
+void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, const std::uint64_t* firstLines);
 
 // One line on what was converted and what not, only where a person reads standard error.
 void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads);

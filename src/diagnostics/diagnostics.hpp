@@ -21,6 +21,7 @@
     X(Utf8InSingleByteText, "UTF-8 bytes")                           \
     X(PinOnTwoNets, "pins on two nets")                              \
     X(NoRecord, "netlists without records")                          \
+    X(LineInHeader, "lines before the header is complete")           \
     X(WideField, "fields wider than their columns")
 
 enum class Warning : std::uint8_t {

@@ -243,7 +243,7 @@ std::size_t PadSet::BlockBytes(std::size_t block)
     return kFirstBlockBytes << std::min(block, kDoublings);
 }
 
-void PadSet::Insert(const PadRecord& record)
+unsigned PadSet::Insert(const PadRecord& record)
 {
     const RoundedPad pad = RoundPad(record);
     const double numbers[] = {pad.centerX, pad.centerY, pad.sizeX, pad.sizeY, pad.holeDiameter, pad.rotation};
@@ -313,6 +313,7 @@ void PadSet::Insert(const PadRecord& record)
     used_ += size;
     sorted_ = false;
     netsCounted_ = false;
+    return pad.wideFields;
 }
 
 PadSet::PinAndNet PadSet::InsertedPinAndNet(std::size_t insertion) const

@@ -35,7 +35,8 @@ public:
     PadSet& operator=(const PadSet&) = delete;
 
     // Keeps the numbers rounded and the fields wider than their columns, as RoundPad gives them.
-    void Insert(const PadRecord& record);
+    // Returns the wide fields of the record as rounded (BitOf each).
+    unsigned Insert(const PadRecord& record);
     std::size_t Size() const { return count_; }
     // The records of one kind, counted as they come.
     std::size_t Count(PadKind kind) const { return kindCounts_[static_cast<std::size_t>(kind)]; }

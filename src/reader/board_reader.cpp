@@ -26,8 +26,16 @@ BoardReading ReadBoard(InputReader& reader, PadSet& pads)
         HeaderSection header = ReadHeaderSection(reader);
         reading.failure = header.failure;
         reading.failureAt = header.failureAt;
-        if (reading.failure == BoardFailure::None)
+        if (reading.failure == BoardFailure::None) {
             reading.counts = ReadComponentSection(reader, header.defaultUnitScale, pads);
+            reading.lastLine = reader.LastLine();
+            reading.fileTypeMissing = header.fileTypeMissing;
+            reading.defaultUnitMissing = header.defaultUnitMissing;
+            reading.counts.componentsInHeader = header.componentsPassedOver;
+            reading.counts.padsInHeader = header.padsPassedOver;
+            if (header.firstPadLine != 0)
+                reading.counts.firstPadNotConvertedLine = header.firstPadLine;
+        }
     } catch (FileError& error) {
         reading.failure = BoardFailure::Unreadable;
         reading.readError = std::move(error);

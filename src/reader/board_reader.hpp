@@ -20,6 +20,11 @@ struct BoardReading {
     const char* failureAt = nullptr;
     std::optional<FileError> readError; // Unreadable: why the read failed
     ComponentCounts counts;
+    std::uint64_t lastLine = 0; // read to the end: the physical line the input ends on
+    // The input ended before the header had these facts; nothing behind them was read.
+    bool fileTypeMissing = false;
+    bool defaultUnitMissing = false;
+    bool HeaderIncomplete() const { return fileTypeMissing || defaultUnitMissing; }
 };
 
 // Reads reader.input to its end and inserts every recorded pad into pads, or

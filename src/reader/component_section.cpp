@@ -39,8 +39,8 @@ public:
                 // when their type would have had them recorded.
                 if (unread_.open && HasKeyword(line, kEndCompKeyword))
                     EndUnreadComponent();
-                else if (HasKeyword(line, kPadKeyword) && HasRecordedPadType(line + kPadKeyword.size()))
-                    PadNotRead(line);
+                else if (HasKeyword(line, kPadKeyword))
+                    PadOutside(line);
             } else if (HasKeyword(line, kEndCompKeyword)) {
                 pad_.reference[0] = '\0';
             } else if (HasKeyword(line, kPadKeyword)) {
@@ -100,6 +100,19 @@ private:
         warnings_.ComponentWithoutReferenceEnded(unread_.droppedPads);
     }
 
+    void PadOutside(const char* line)
+    {
+        NotConverted();
+        if (HasRecordedPadType(line + kPadKeyword.size()))
+            PadNotRead(line);
+    }
+
+    void NotConverted()
+    {
+        if (counts_.firstPadNotConvertedLine == 0)
+            counts_.firstPadNotConvertedLine = reader_.lineNumber;
+    }
+
     void PadNotRead(const char* line)
     {
         if (unread_.open) {
@@ -116,6 +129,7 @@ private:
         const PadLineFacts& facts = padLine_.Facts();
         ++padIndex_;
         if (pad_.kind == PadKind::None) {
+            NotConverted();
             ++counts_.padsOfUnrecordedType;
             return;
         }
@@ -130,8 +144,18 @@ private:
         RequireWritableValues(line);
         if (reader_.strictColumns)
             strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber);
-        pads_.Insert(pad_);
+        if (unsigned wide = pads_.Insert(pad_); wide != 0)
+            NoteWideLine(wide);
         warnings_.RecordedPad(pad_, facts, pinLength, pads_);
+    }
+
+    // Rare: only a record with a field wider than its columns comes here.
+    void NoteWideLine(unsigned wide)
+    {
+        for (std::size_t field = 0; field < kRecordFields; ++field) {
+            if ((wide & BitOf(static_cast<RecordField>(field))) != 0 && counts_.firstWideLine[field] == 0)
+                counts_.firstWideLine[field] = reader_.lineNumber;
+        }
     }
 
     // The netlist has no form for an infinity or a NaN: refuse a pad that would

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pads/pad_set.hpp"
+#include "pads/record_field.hpp"
 #include "reader/input_reader.hpp"
 
 #include <cstdint>
@@ -12,6 +13,11 @@ struct ComponentCounts {
     std::uint64_t padsOfUnrecordedType = 0;      // T0, T3 or no Type, inside a component
     std::uint64_t padsOutsideComponents = 0;     // of a recorded type
     std::uint64_t padsInComponentsWithoutP1 = 0; // of a recorded type
+    std::uint64_t componentsInHeader = 0; // passed over before the header completed
+    std::uint64_t padsInHeader = 0;       // of any type, passed over before the header completed
+    // Lines for the warnings told once the whole board is read; 0 for none.
+    std::uint64_t firstPadNotConvertedLine = 0;
+    std::uint64_t firstWideLine[kRecordFields] = {}; // by RecordField: the first pad whose record has it wide
 };
 
 // Reads to the end of the input and inserts a copy of every recorded pad;

@@ -56,7 +56,53 @@ void WarnUnmarkedDefault(InputReader& reader, const char* value, double scaleBef
                           "thousandth of an inch or Default: 0.0254mm");
 }
 
+// What the header still waits for, as the warnings name it.
+std::string_view WaitedFor(bool fileTypeNeeded, bool defaultUnitNeeded)
+{
+    if (fileTypeNeeded && defaultUnitNeeded)
+        return "the File Type: line and a Units:: line with Default";
+    return fileTypeNeeded ? "the File Type: line" : "a Units:: line with Default";
+}
+
+// A component or pad line before the header is complete is passed over: told
+// at its line, once for a component and its pads.
+void PassOver(InputReader& reader, HeaderSection& header, bool& inComponent, bool fileTypeNeeded,
+              bool defaultUnitNeeded)
+{
+    const char* line = reader.line;
+    if (HasKeyword(line, kEndCompKeyword)) {
+        inComponent = false;
+        return;
+    }
+    const bool component = HasKeyword(line, kComponentKeyword);
+    if (component) {
+        ++header.componentsPassedOver;
+        inComponent = true;
+    } else if (HasKeyword(line, kPadKeyword)) {
+        ++header.padsPassedOver;
+        if (header.firstPadLine == 0)
+            header.firstPadLine = reader.lineNumber;
+        if (inComponent)
+            return;
+    } else {
+        return;
+    }
+    Diagnostics* diagnostics = reader.diagnostics;
+    if (!diagnostics || !diagnostics->CountWithinCap(Warning::LineInHeader))
+        return;
+    DiagnosticText text;
+    text << (component ? "component" : "pad") << " before the header is complete, which still waits for "
+         << WaitedFor(fileTypeNeeded, defaultUnitNeeded)
+         << (component ? ": the component and its pads are not converted" : ": the pad is not converted");
+    diagnostics->Warn(Locate(reader, line), text.View());
+}
+
 } // namespace
+
+std::string_view HeaderWaitsFor(bool fileTypeMissing, bool defaultUnitMissing)
+{
+    return WaitedFor(fileTypeMissing, defaultUnitMissing);
+}
 
 HeaderSection ReadHeaderSection(InputReader& reader)
 {
@@ -64,6 +110,7 @@ HeaderSection ReadHeaderSection(InputReader& reader)
     bool fileTypeNeeded = true;
     bool defaultUnitNeeded = true;
     ParamValue& param = reader.param;
+    bool inComponent = false; // a component passed over, not yet ended
 
     while ((fileTypeNeeded || defaultUnitNeeded) && reader.ReadRecordLine()) {
         const char* word = nullptr;
@@ -78,8 +125,10 @@ HeaderSection ReadHeaderSection(InputReader& reader)
         case FileTypeLine::No:
             break;
         }
-        if (!HasKeyword(reader.line, kUnitsKeyword))
+        if (!HasKeyword(reader.line, kUnitsKeyword)) {
+            PassOver(reader, header, inComponent, fileTypeNeeded, defaultUnitNeeded);
             continue;
+        }
 
         ScanParameters(reader.line, kUnitsKeyword.size(), param, [&](const char* value) {
             if (std::strcmp(param.name, "Default") != 0)
@@ -101,5 +150,7 @@ HeaderSection ReadHeaderSection(InputReader& reader)
             return header;
         }
     }
+    header.fileTypeMissing = fileTypeNeeded;
+    header.defaultUnitMissing = defaultUnitNeeded;
     return header;
 }

@@ -19,6 +19,10 @@ struct InputReader {
         return length != 0;
     }
 
+    // Once ReadRecordLine has found the end of the input: the physical line the
+    // input ends on, 1-based.
+    std::uint64_t LastLine() const { return columnBase == 0 && lineNumber > 1 ? lineNumber - 1 : lineNumber; }
+
     // Where the next line begins in the file: where the first-line check stopped.
     void StartAt(std::uint64_t physicalLine, std::uint64_t column)
     {

@@ -251,7 +251,7 @@ TEST(ConventionalForm, WarningCarriesLongNamesWhole)
     ASSERT_NE(record, std::string::npos);
     record += 1;
     std::string recordLine = netlist.substr(record, netlist.find("\r\n", record) - record);
-    EXPECT_NE(run.standardError.find("\nboard.pcb: note: the first of them: " + Escaped(recordLine) + "\n"),
+    EXPECT_NE(run.standardError.find("\nboard.pcb:5:1: note: the first of them: " + Escaped(recordLine) + "\n"),
               std::string::npos);
 }
 

@@ -10,11 +10,15 @@ namespace {
 
 const std::string kEmptyBoard = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\n";
 
-// What a board without components tells on standard error.
+// What kEmptyBoard, which ends inside the header, tells on standard error.
 std::string NoRecordWarning(const std::string& path)
 {
-    return path + ": warning: no pad was converted: the netlist holds no test record\n" + path +
-           ": note: the file holds no component with a P1 reference\n";
+    return path + ":2:1: warning: the input ends inside the header, which still waits for a Units:: line with "
+                  "Default\n" +
+           path + ":2:1: note: the header's File Type: PCB and Units:: Default lines come before the first "
+                  "component\n" +
+           path + ":2:1: warning: no pad was converted: the netlist holds no test record\n" + path +
+           ":2:1: note: the file holds no component with a P1 reference\n";
 }
 
 std::string EmptyNetlist(const std::string& titleName)
@@ -123,11 +127,11 @@ TEST(ExampleBoard, ConvertsToItsCheckedNetlist)
 
     // Its pads without Pin get generated pin names, one byte wider than the column.
     e2e::ExpectRun(run, "board.ipc created successfully\n", 1,
-                   "board.pcb: warning: 2 records have a pin name wider than its 4 columns: it is written whole, "
-                   "the columns behind it shift, and strict readers may reject these records\n"
-                   "board.pcb: note: the first of them: "
+                   "board.pcb:19:1: warning: 2 records have a pin name wider than its 4 columns: it is written "
+                   "whole, the columns behind it shift, and strict readers may reject these records\n"
+                   "board.pcb:19:1: note: the first of them: "
                    "327GND              C1    -.#002      PA02X+012700Y+007620X1016Y1270R090 S0\n"
-                   "board.pcb: note: the conventional form's --strict-columns writes such records within their columns\n");
+                   "board.pcb:19:1: note: the conventional form's --strict-columns writes such records within their columns\n");
     EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / "board.ipc"),
               e2e::ReadBytes(fs::path(CIRCAD2IPC_EXPECTED) / "board.ipc"));
 }

@@ -214,11 +214,11 @@ TEST(HostileInput, MillionBlankLines)
                "(D0000)\n"
                "4000006 | Pad:: Type: T1 Center: 3mm,4mm\n"
                "        |             ^\n"
-               "board.pcb: warning: 2 records have a pin name wider than its 4 columns: it is written whole, the "
-               "columns behind it shift, and strict readers may reject these records\n"
-               "board.pcb: note: the first of them: "
+               "board.pcb:3000005:1: warning: 2 records have a pin name wider than its 4 columns: it is written "
+               "whole, the columns behind it shift, and strict readers may reject these records\n"
+               "board.pcb:3000005:1: note: the first of them: "
                "327                 U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0\n"
-               "board.pcb: note: the conventional form's --strict-columns writes such records within their columns\n");
+               "board.pcb:3000005:1: note: the conventional form's --strict-columns writes such records within their columns\n");
 }
 
 // The input is read in blocks; a CR LF, a lone CR or a 0x1A may fall on the
@@ -305,14 +305,14 @@ TEST(OutOfMemory, TheLargeBoardConvertsWithEnoughMemory)
 
     const std::string first = "327" + std::string(200, 'N') + "   U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0";
     e2e::ExpectRun(run, "board.ipc created successfully\n", 1,
-                   "board.pcb: warning: 150000 records have a net name wider than its 14 columns: it is written "
+                   "board.pcb:5:1: warning: 150000 records have a net name wider than its 14 columns: it is written "
                    "whole, the columns behind it shift, and strict readers may reject these records\n"
-                   "board.pcb: note: the first of them: " + first + "\n" +
-                   "board.pcb: note: the conventional form's --strict-columns writes such records within their columns\n"
-                   "board.pcb: warning: 150000 records have a pin name wider than its 4 columns: it is written "
+                   "board.pcb:5:1: note: the first of them: " + first + "\n" +
+                   "board.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n"
+                   "board.pcb:5:1: warning: 150000 records have a pin name wider than its 4 columns: it is written "
                    "whole, the columns behind it shift, and strict readers may reject these records\n"
-                   "board.pcb: note: the first of them: " + first + "\n" +
-                   "board.pcb: note: the conventional form's --strict-columns writes such records within their columns\n");
+                   "board.pcb:5:1: note: the first of them: " + first + "\n" +
+                   "board.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n");
     std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
     EXPECT_EQ(std::count(netlist.begin(), netlist.end(), '\n'), 5 + 150'000);
 }
