@@ -82,7 +82,8 @@ private:
         }
         if (NameIs(param_, "Rotation")) {
             // Checked, then dropped: pads carry their own rotation.
-            std::size_t consumed = ParseCountedNumbers(param_, value, 1, 1, "number of rotation values");
+            std::size_t consumed = ParseCountedNumbers(param_, value, 1, 1, "number of rotation values",
+                                                         "component 'Rotation' needs 1 value, found");
             warnings_.CheckUtf8Behind(value, consumed);
             ConvertAngle(param_);
             return consumed;
@@ -135,7 +136,8 @@ private:
         }
         // A netlist coordinate made up for a pad without a centre would be corrupt data.
         if (!facts.hasCenter)
-            FatalParseError("'center' must have 2 values", line, "a recorded pad needs a Center");
+            FatalParseError({"'center' must have 2 values", line, "a recorded pad needs a Center",
+                             "recorded pad without Center", ParseError::Found::Nothing});
         // The pin's length is this line's only when it has a Pin.
         std::size_t pinLength = facts.pinLength;
         const bool generated = pad_.pin[0] == '\0';

@@ -32,8 +32,9 @@ bool Equals(const char (&field)[FieldSize], const char (&literal)[Size])
 bool ApplyPadType(PadRecord& pad, const char* type, const char* value)
 {
     if ((type[0] != 'S' && type[0] != 'T') || type[1] < '0' || type[1] > '3' || type[2] != '\0')
-        FatalParseError("unknown pad type", value,
-                        "the pad types are S0 to S3 (surface) and T0 to T3 (through-hole), in capitals");
+        FatalParseError({"unknown pad type", value,
+                         "the pad types are S0 to S3 (surface) and T0 to T3 (through-hole), in capitals",
+                         "unknown pad type", ParseError::Found::Word});
     if (type[0] == 'S')
         pad.kind = PadKind::Surface;
     else if (type[1] == '1' || type[1] == '2')
@@ -46,9 +47,9 @@ bool ApplyPadType(PadRecord& pad, const char* type, const char* value)
 using PadScan = PadLine::Scan;
 
 std::size_t ParseLengths(PadScan& scan, const char* value, std::uint32_t minCount, std::uint32_t maxCount,
-                         const char* countError)
+                         const char* countError, const char* headline)
 {
-    std::size_t consumed = ParseCountedNumbers(scan.param, value, minCount, maxCount, countError);
+    std::size_t consumed = ParseCountedNumbers(scan.param, value, minCount, maxCount, countError, headline);
     ConvertLengths(scan.param, scan.defaultUnitScale);
     return consumed;
 }
@@ -75,7 +76,8 @@ std::size_t ReadType(PadScan& scan, const char* value)
 
 std::size_t ReadCenter(PadScan& scan, const char* value)
 {
-    std::size_t consumed = ParseLengths(scan, value, 2, 2, "'center' must have 2 values");
+    std::size_t consumed = ParseLengths(scan, value, 2, 2, "'center' must have 2 values",
+                                     "'Center' needs 2 values, found");
     scan.pad.centerX = scan.param.values[0];
     scan.pad.centerY = scan.param.values[1];
     scan.facts.hasCenter = true;
@@ -86,7 +88,8 @@ std::size_t ReadCenter(PadScan& scan, const char* value)
 std::size_t ReadRotation(PadScan& scan, const char* value)
 {
     ParamValue& param = scan.param;
-    std::size_t consumed = ParseCountedNumbers(param, value, 1, 1, "'rotation' must have 1 value");
+    std::size_t consumed = ParseCountedNumbers(param, value, 1, 1, "'rotation' must have 1 value",
+                                            "'Rotation' needs 1 value, found");
     // Told only if the pad is recorded: only then is the rotation written.
     scan.facts.rotationInTurns = param.unitMarks[0] != UnitMark::Degree && std::abs(param.values[0]) > 1.0;
     if (scan.facts.rotationInTurns) {
@@ -101,7 +104,8 @@ std::size_t ReadRotation(PadScan& scan, const char* value)
 
 std::size_t ReadSize(PadScan& scan, const char* value)
 {
-    std::size_t consumed = ParseLengths(scan, value, 1, 2, "'size' must have 1 or 2 values");
+    std::size_t consumed = ParseLengths(scan, value, 1, 2, "'size' must have 1 or 2 values",
+                                     "'Size' needs 1 or 2 values, found");
     scan.pad.sizeX = scan.param.values[0];
     scan.pad.sizeY = scan.param.values[scan.param.count - 1];
     return consumed;
@@ -109,7 +113,7 @@ std::size_t ReadSize(PadScan& scan, const char* value)
 
 std::size_t ReadHole(PadScan& scan, const char* value)
 {
-    std::size_t consumed = ParseLengths(scan, value, 1, 1, "'hole' must have 1 value");
+    std::size_t consumed = ParseLengths(scan, value, 1, 1, "'hole' must have 1 value", "'Hole' needs 1 value, found");
     scan.pad.holeDiameter = scan.param.values[0];
     scan.facts.hasHole = true;
     scan.facts.holeAt = value;

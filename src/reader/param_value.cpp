@@ -78,7 +78,7 @@ char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark)
     }
     if (ch == 'm') {
         if (at[pos] != 'm')
-            FatalParseError("mili-meters", at + pos - 1, kUnitMarksNote);
+            FatalParseError({"mili-meters", at + pos - 1, kUnitMarksNote, "unknown unit", ParseError::Found::Word});
         mark = UnitMark::Millimetre;
         pos += 2;
         return at[pos - 1];
@@ -97,7 +97,7 @@ bool EndsList(char ch)
 {
     at += pos;
     if (length == 0)
-        FatalParseError("numeric param", at + SkipWhiteSpace(at));
+        FatalParseError({"numeric param", at + SkipWhiteSpace(at), nullptr, "expected a number, found", ParseError::Found::Word});
     FatalParseError("numeric param", at + length,
                     "the text ends right behind this number: a number without a unit mark needs the line end "
                     "or another byte behind it");
@@ -108,16 +108,20 @@ bool EndsList(char ch)
                                                           std::size_t room)
 {
     if (length == 0 && at[begin] == ':')
-        FatalParseError("parameter name", at + begin, "a colon without a name in front of it");
+        FatalParseError({"parameter name", at + begin, "a colon without a name in front of it",
+                         "expected a parameter name, found", ParseError::Found::Word});
     if (length == 0)
-        FatalParseError("parameter name", at,
-                        "only white space follows: a record line needs a parameter behind its keyword, "
-                        "and a number that ends a line must be followed directly by the line end");
+        FatalParseError({"parameter name", at,
+                         "only white space follows: a record line needs a parameter behind its keyword, "
+                         "and a number that ends a line must be followed directly by the line end",
+                         "expected a parameter name, found only white space up to the line end", ParseError::Found::Nothing});
     if (length == room)
-        FatalParseError("parameter name", at + begin, "a parameter name holds at most 127 bytes");
-    FatalParseError("parameter name", at + begin,
-                    "no colon follows: a parameter is a name, a colon and a value, and a value "
-                    "with blanks needs double quotes");
+        FatalParseError({"parameter name", at + begin, "a parameter name holds at most 127 bytes",
+                         "parameter name of 128 bytes or more", ParseError::Found::Nothing});
+    FatalParseError({"parameter name", at + begin,
+                     "no colon follows: a parameter is a name, a colon and a value, and a value "
+                     "with blanks needs double quotes",
+                     "expected a parameter name and a colon, found", ParseError::Found::Word});
 }
 
 } // namespace
@@ -182,8 +186,9 @@ std::size_t ParamValue::ParseNumbers(const char* at)
             return ch == '\0' ? pos - 1 : pos;
         }
         if (ch != ';' && ch != ',')
-            FatalParseError("unknown unit", at + pos - 1, kUnitMarksNote);
+            FatalParseError({"unknown unit", at + pos - 1, kUnitMarksNote, "unknown unit", ParseError::Found::Word});
         if (++i == kMaxValues)
-            FatalParseError("expected parameter", at + pos - 1, "a list holds at most 4 numbers");
+            FatalParseError({"expected parameter", at + pos - 1, "a list holds at most 4 numbers",
+                             "a fifth value in a list", ParseError::Found::Nothing});
     }
 }

@@ -30,12 +30,13 @@ std::size_t CopyText(char (&field)[Size], const char* text, const char* value)
 }
 
 // A numeric list at value that must hold between minCount and maxCount values;
-// any other count stops the run with countError. Returns the bytes consumed.
+// any other count stops the run with countError, whose diagnostic is the
+// headline and the count found. Returns the bytes consumed.
 inline std::size_t ParseCountedNumbers(ParamValue& param, const char* value, std::uint32_t minCount,
-                                       std::uint32_t maxCount, const char* countError)
+                                       std::uint32_t maxCount, const char* countError, const char* headline)
 {
     std::size_t consumed = param.ParseNumbers(value);
     if (param.count < minCount || param.count > maxCount)
-        FatalParseError(countError, value);
+        FatalParseError({countError, value, nullptr, headline, ParseError::Found::Count, param.count});
     return consumed;
 }

@@ -5,3 +5,8 @@ void FatalParseError(const char* description, const char* position, const char* 
 {
     throw ParseError(description, position, note);
 }
+
+void FatalParseError(const ParseError& error)
+{
+    throw error;
+}

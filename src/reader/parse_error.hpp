@@ -1,26 +1,45 @@
 // The one way a malformed parameter stops the run.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 
 // Carries the description printed after "Error: ", the byte of the line buffer
-// where the fault was found, and a note for where the description alone would
-// mislead. Only the run driver catches it. Every text is a string literal, so
-// throwing allocates nothing.
+// where the fault was found, a note for where the description alone would
+// mislead, and the diagnostic's headline, which may name what was found there.
+// Only the run driver catches it. Every text is a string literal, so throwing
+// allocates nothing.
 class ParseError : public std::exception {
 public:
+    // What the headline shows behind its words: nothing more, the word at the
+    // position (or the line end), or the count of values found.
+    enum class Found : std::uint8_t { Nothing, Word, Count };
+
     ParseError(const char* description, const char* position, const char* note) noexcept
-        : description_(description), position_(position), note_(note)
+        : ParseError(description, position, note, description, Found::Nothing)
+    {
+    }
+    ParseError(const char* description, const char* position, const char* note, const char* headline, Found found,
+               std::uint32_t count = 0) noexcept
+        : description_(description), position_(position), note_(note), headline_(headline), count_(count),
+          found_(found)
     {
     }
     const char* what() const noexcept override { return description_; }
     const char* Position() const noexcept { return position_; } // in the line buffer
     const char* Note() const noexcept { return note_; }         // nullptr when there is none
+    const char* Headline() const noexcept { return headline_; }
+    Found WhatFound() const noexcept { return found_; }
+    std::uint32_t CountFound() const noexcept { return count_; }
 
 private:
     const char* description_;
     const char* position_;
     const char* note_;
+    const char* headline_;
+    std::uint32_t count_;
+    Found found_;
 };
 
 [[noreturn]] void FatalParseError(const char* description, const char* position, const char* note = nullptr);
+[[noreturn]] void FatalParseError(const ParseError& error);

@@ -19,7 +19,7 @@ using e2e::kBoard;
 using e2e::LegacyNetlist;
 
 const std::string kBadBoardDiagnostics =
-    "bad.pcb:5:25: error: mili-meters\n"
+    "bad.pcb:5:25: error: unknown unit 'mil'\n"
     "    5 | Pad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\n"
     "      |                         ^\n"
     "bad.pcb:5:25: note: the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), written "
@@ -253,6 +253,56 @@ TEST(ConventionalForm, WarningCarriesLongNamesWhole)
     std::string recordLine = netlist.substr(record, netlist.find("\r\n", record) - record);
     EXPECT_NE(run.standardError.find("\nboard.pcb:5:1: note: the first of them: " + Escaped(recordLine) + "\n"),
               std::string::npos);
+}
+
+// The headline of a malformed parameter names what stood where the fault was
+// found; the note and the one-argument form's "Error: " line keep their words.
+TEST(ConventionalForm, HeadlinesNameWhatWasFound)
+{
+    struct Headline {
+        std::string tail; // behind the first line and the file type
+        std::string headline;
+    };
+    const std::string units = "Units:: Default: 1mm\n";
+    const std::string open = units + "Component:: P1: U1\n";
+    const Headline cases[] = {
+        {open + "Pad:: Type: S1 Center: 100mil,5\n", "unknown unit 'mil'"},
+        {open + "Pad:: Type: S1 Center: 1x,5\n", "unknown unit 'x'"},
+        {open + "Pad:: Type: S1 Center: 2,54mm,5mm\n", "'Center' needs 2 values, found 3"},
+        {open + "Pad:: Type: S1 Center: 1,2 Size: 1,2,3\n", "'Size' needs 1 or 2 values, found 3"},
+        {open + "Pad:: Type: T1 Center: 1,2 Hole: 1,2\n", "'Hole' needs 1 value, found 2"},
+        {open + "Pad:: Type: S1 Center: 1,2 Rotation: 1,2\n", "'Rotation' needs 1 value, found 2"},
+        {units + "Component:: P1: U1 Rotation: 1,2\n", "component 'Rotation' needs 1 value, found 2"},
+        {"Units:: Default: 1mm,2mm\n", "'Default' needs 1 value, found 2"},
+        {open + "Pad:: Type: S9 Center: 1,2\n", "unknown pad type 'S9'"},
+        {open + "Pad:: Type: S1 Size: 1\n", "recorded pad without Center"},
+        {open + "Pad:: Type: S1 Center: 1,2 \n",
+         "expected a parameter name, found only white space up to the line end"},
+        {open + "Pad:: Type: S1 Center: 1,2 Pin\n", "expected a parameter name and a colon, found 'Pin'"},
+        {open + "Pad:: Type: S1 Center: 1,2 : 1\n", "expected a parameter name, found ':'"},
+        {open + "Pad:: Type: S1 Center: ,2\n", "expected a number, found ','"},
+        {open + "Pad:: Type: S1 Center: 1,2,3,4,5\n", "a fifth value in a list"},
+    };
+    for (const Headline& c : cases) {
+        SCOPED_TRACE(c.tail);
+        e2e::ScratchFolder folder;
+        folder.WriteFile("bad.pcb", "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\n" + c.tail);
+
+        e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--", "bad.pcb"});
+
+        std::size_t start = run.standardError.find(": error: ");
+        ASSERT_NE(start, std::string::npos) << run.standardError;
+        start += 9;
+        EXPECT_EQ(run.standardError.substr(start, run.standardError.find('\n') - start), c.headline);
+        EXPECT_EQ(run.exitStatus, 2);
+    }
+    // The one-argument form's standard output keeps the words it always had.
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", kBadBoard);
+    e2e::RunResult legacy = e2e::RunConverter(folder.Path(), {"board.pcb"});
+    EXPECT_TRUE(legacy.standardOutput.ends_with("\nError: mili-meters\n")) << legacy.standardOutput;
+    EXPECT_TRUE(legacy.standardError.starts_with("board.pcb:5:25: error: unknown unit 'mil'\n"))
+        << legacy.standardError;
 }
 
 // Standard input may be a non-blocking pipe, shared with whoever set it so,

@@ -76,7 +76,7 @@ TEST(TerminalSummary, NotAfterAFailure)
 
     std::string shown = RunOnTerminal(folder.Path(), "board.pcb", 2);
 
-    EXPECT_EQ(e2e::SplitBanner(shown).second, "board.pcb:3:19: error: unknown unit\n"
+    EXPECT_EQ(e2e::SplitBanner(shown).second, "board.pcb:3:19: error: unknown unit 'x'\n"
                                                 "    3 | Units:: Default: 1x\n"
                                                 "      |                   ^\n"
                                                 "board.pcb:3:19: note: the unit marks are mm (millimetres), \" "
