@@ -33,6 +33,10 @@ const std::string_view kHelpText =
     "                     every field within its columns, for testers that read\n"
     "                     fixed columns: names that do not fit as declared\n"
     "                     aliases, sizes of 10 mm or more as 9999 (see the manual)\n"
+    "      --fatal-warnings\n"
+    "                     any warning fails its file: told as an error, no netlist\n"
+    "      --max-warnings=N\n"
+    "                     at most N warnings of each kind (10; 0 shows all)\n"
     "  -q, --quiet        no warnings\n"
     "  -v, --verbose      a summary line for each file\n"
     "      --help         show this help and exit\n"
@@ -67,9 +71,23 @@ CommandLine UsageError(std::string what)
     return line;
 }
 
+// A count of at most nine digits, nothing else.
+bool ReadCount(std::string_view text, std::uint64_t& count)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    count = 0;
+    for (char digit : text) {
+        if (digit < '0' || digit > '9')
+            return false;
+        count = count * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return true;
+}
+
 CommandLine ParseOptions(std::span<const char* const> args)
 {
-    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns };
+    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns, kFatalWarnings, kMaxWarnings };
     static const option kLongOptions[] = {
         {"output", required_argument, nullptr, 'o'},
         {"check", no_argument, nullptr, 'c'},
@@ -77,6 +95,8 @@ CommandLine ParseOptions(std::span<const char* const> args)
         {"verbose", no_argument, nullptr, 'v'},
         {"preview", optional_argument, nullptr, kPreview},
         {"strict-columns", no_argument, nullptr, kStrictColumns},
+        {"fatal-warnings", no_argument, nullptr, kFatalWarnings},
+        {"max-warnings", required_argument, nullptr, kMaxWarnings},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -127,6 +147,13 @@ CommandLine ParseOptions(std::span<const char* const> args)
         case kStrictColumns:
             line.strictColumns = true;
             break;
+        case kFatalWarnings:
+            line.fatalWarnings = true;
+            break;
+        case kMaxWarnings:
+            if (!ReadCount(optarg, line.maxWarnings))
+                return UsageError("option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)");
+            break;
         case kHelp:
             line.form = CommandLine::Form::Help;
             return line;
@@ -136,6 +163,12 @@ CommandLine ParseOptions(std::span<const char* const> args)
         case ':':
             return UsageError("option '" + std::string(argv[optind - 1]) + "' needs a file name");
         default:
+            // A long option without a value given one, as --quiet=yes: getopt tells it by its short letter.
+            if (std::string_view given = argv[optind - 1];
+                optopt != 0 && given.starts_with("--") && given.find('=') != given.npos) {
+                std::string_view name = given.substr(0, given.find('='));
+                return UsageError("option '" + std::string(name) + "' takes no value: write " + std::string(name));
+            }
             if (optopt != 0)
                 return UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
             return UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
@@ -164,6 +197,12 @@ CommandLine ParseOptions(std::span<const char* const> args)
                                std::filesystem::path(*line.previewPath).lexically_normal())
             return UsageError("--preview and -o name the same file");
     } else if (line.preview) {
+        // "--preview ex.svg" meant the picture's file, which only "=" gives the option.
+        for (std::string_view input : line.inputs) {
+            if (input.size() > 4 && (input.ends_with(".svg") || input.ends_with(".SVG")))
+                return UsageError("'" + std::string(input) + "' is taken as a file to convert; for the preview's "
+                                  "file write --preview=" + std::string(input));
+        }
         // Beside the netlist needs a netlist file to be beside.
         if (line.checkOnly)
             return UsageError("--preview with --check needs a file name: --preview=FILE");

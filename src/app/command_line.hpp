@@ -1,6 +1,7 @@
 // What the command line asks for: the one-argument form of old, or options and files.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,8 @@ struct CommandLine {
     std::optional<std::string_view> previewPath; // --preview=FILE
     bool strictColumns = false;                  // --strict-columns: every field in its columns
     Verbosity verbosity = Verbosity::Normal;
+    bool fatalWarnings = false;  // --fatal-warnings: a file with a warning fails
+    std::uint64_t maxWarnings = 10; // --max-warnings=N: shown per kind; 0 shows all
     std::string usageError; // what is wrong, for Form::UsageError
 };
 

@@ -75,6 +75,7 @@ struct ConversionRun {
     Diagnostics& diagnostics;
     FileSystem& files;
     bool conventional = false; // the conventional form: a header never completed fails the file
+    bool fatalWarnings = false; // --fatal-warnings: a warning fails the file before anything is written
     // The failure was told on diagnostics, located or with its reason, so the
     // conventional form need not repeat the outcome's line.
     bool failureTold = false;
@@ -165,6 +166,27 @@ std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, 
     return std::nullopt;
 }
 
+// --fatal-warnings: the warnings on the netlist's fields come before it is
+// written, from a netlist written nowhere, so that no output is made for a
+// file with a warning. True when the file fails.
+bool FailsOnWarnings(ConversionRun& run, const BoardToWrite& board)
+{
+    const std::uint64_t* lines = board.firstWideLines;
+    const bool wide = std::any_of(lines, lines + kRecordFields, [](std::uint64_t line) { return line != 0; });
+    if (wide && !run.conversion.strictColumns) {
+        auto report = std::make_unique<WideFieldReport>();
+        TextOutput nowhere = TextOutput::ToNowhere();
+        WriteIpc356(nowhere, board.fileName, board.pads, *report);
+        ReportWideFields(run.diagnostics, *report, lines);
+    }
+    if (run.diagnostics.WarningCount() == 0)
+        return false;
+    run.diagnostics.NoteUnshown();
+    run.failureTold = true;
+    run.console.Print("Warnings with --fatal-warnings\n");
+    return true;
+}
+
 // The steps of one conversion in turn: open the input, read the board, write
 // each output. The first that fails ends it. An output that stands stays
 // whatever becomes of the ones after it.
@@ -201,6 +223,8 @@ Outcome Convert(ConversionRun& run)
     std::u32string fileName = DecodeFileNameChars(conversion.fileName);
     pads.Sort();
     const BoardToWrite board{pads, fileName, reading.counts.firstWideLine};
+    if (run.fatalWarnings && FailsOnWarnings(run, board))
+        return Outcome::Failed;
     for (PlannedOutput& output : conversion.outputs) {
         if (std::string refusal = output.writer->Prepare(board); !refusal.empty()) {
             run.diagnostics.NoteUnshown();
@@ -281,15 +305,20 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
             fail(kExitRunEnded);
             continue;
         }
-        Diagnostics diagnostics(errors, input);
+        // Standard input is named as compilers name it.
+        Diagnostics diagnostics(errors, conversion.fromStandardInput ? std::string_view("<stdin>") : input);
         if (line.verbosity == CommandLine::Verbosity::Quiet)
             diagnostics.HideWarnings();
         if (line.verbosity == CommandLine::Verbosity::Verbose)
             diagnostics.ShowSummaryAlways();
+        diagnostics.ShowPerKind(line.maxWarnings);
+        if (line.fatalWarnings)
+            diagnostics.WarningsAsErrors();
         outcome.clear();
         Console outcomeLine(outcome);
         ConversionRun run{conversion, outcomeLine, diagnostics, files};
         run.conventional = true;
+        run.fatalWarnings = line.fatalWarnings;
         Outcome result = ConvertOrReportOutOfMemory(run);
         if (result != Outcome::Converted) {
             if (!run.failureTold)

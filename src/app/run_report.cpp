@@ -267,9 +267,11 @@ void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, cons
     // caption leaves them out.
     const PadSet::Nets nets = pads.CountNets();
     DiagnosticText text;
-    text << diagnostics.Path() << ": " << Count(pads) << " test records (" << pads.Count(PadKind::Through)
-         << " through-hole, " << pads.Count(PadKind::Surface) << " surface), " << nets.names << " nets, "
-         << counts.components << " components";
+    auto plural = [](std::uint64_t count) { return count == 1 ? "" : "s"; };
+    text << diagnostics.Path() << ": " << Count(pads) << " test record" << plural(Count(pads)) << " ("
+         << pads.Count(PadKind::Through) << " through-hole, " << pads.Count(PadKind::Surface) << " surface), "
+         << nets.names << " net" << plural(nets.names) << ", " << counts.components << " component"
+         << plural(counts.components);
     std::uint64_t notConverted = counts.padsOfUnrecordedType + counts.padsOutsideComponents +
                                  counts.padsInComponentsWithoutP1 + counts.padsInHeader;
     if (notConverted > 0) {

@@ -7,7 +7,7 @@
 
 bool Diagnostics::CountWithinCap(Warning kind)
 {
-    return ++counts_[static_cast<std::size_t>(kind)] <= kShownPerKind && !hideWarnings_;
+    return ++counts_[static_cast<std::size_t>(kind)] <= shownPerKind_ && (!hideWarnings_ || warningsAsErrors_);
 }
 
 std::uint64_t Diagnostics::WarningCount() const
@@ -25,7 +25,13 @@ void Diagnostics::Error(const SourceLocation& at, std::string_view message)
 
 void Diagnostics::Warn(const SourceLocation& at, std::string_view message)
 {
-    Line(at, "warning", message, true);
+    if (!warningsAsErrors_) {
+        Line(at, "warning", message, true);
+        return;
+    }
+    DiagnosticText text;
+    text << message << " [--fatal-warnings]";
+    Line(at, "error", text.View(), true);
 }
 
 void Diagnostics::Note(const SourceLocation& at, std::string_view message)
@@ -35,13 +41,13 @@ void Diagnostics::Note(const SourceLocation& at, std::string_view message)
 
 void Diagnostics::NoteUnshown()
 {
-    if (hideWarnings_)
+    if (hideWarnings_ && !warningsAsErrors_)
         return;
     for (std::size_t kind = 0; kind < kWarningKinds; ++kind) {
-        if (counts_[kind] <= kShownPerKind)
+        if (counts_[kind] <= shownPerKind_)
             continue;
         DiagnosticText text;
-        text << (counts_[kind] - kShownPerKind) << " more warnings about " << kWarningKindNames[kind]
+        text << (counts_[kind] - shownPerKind_) << " more warnings about " << kWarningKindNames[kind]
              << " not shown (" << counts_[kind] << " in all)";
         Note(SourceLocation{}, text.View());
     }

@@ -39,7 +39,8 @@ inline constexpr std::size_t kWarningKinds = std::size(kWarningKindNames);
 
 class Diagnostics {
 public:
-    // At most this many warnings of one kind are shown; one note counts the rest.
+    // At most this many warnings of one kind are shown unless told otherwise;
+    // one note counts the rest.
     static constexpr std::uint64_t kShownPerKind = 10;
 
     // path is the data file's path as given, which every diagnostic begins with.
@@ -47,12 +48,16 @@ public:
 
     // -q: warnings are counted but none is shown, nor the note on those not shown.
     void HideWarnings() { hideWarnings_ = true; }
+    // --max-warnings: at most this many of each kind shown; 0 shows all.
+    void ShowPerKind(std::uint64_t count) { shownPerKind_ = count == 0 ? UINT64_MAX : count; }
+    // --fatal-warnings: warnings are told as errors, and none is hidden.
+    void WarningsAsErrors() { warningsAsErrors_ = true; }
     // -v: the summary line is shown also where standard error is not a terminal.
     void ShowSummaryAlways() { showSummaryAlways_ = true; }
     bool ShowsSummary() const { return showSummaryAlways_ || errors_.IsTerminal(); }
 
     // Counts a warning of this kind; true while it is among the first
-    // kShownPerKind and warnings are shown, so the caller builds and shows it
+    // shown per kind and warnings are shown, so the caller builds and shows it
     // only then.
     bool CountWithinCap(Warning kind);
 
@@ -77,6 +82,8 @@ private:
     Console& errors_;
     std::string_view path_;
     std::uint64_t counts_[kWarningKinds] = {};
+    std::uint64_t shownPerKind_ = kShownPerKind;
     bool hideWarnings_ = false;
+    bool warningsAsErrors_ = false;
     bool showSummaryAlways_ = false;
 };

@@ -36,17 +36,29 @@ const std::string kBoardWithStrayPads = [] {
         board += "Pad:: Type: S1 Center: 1mm,1mm Pin: 1 Signal: N" + std::to_string(pad) + "\n";
     return board;
 }();
-// What it gives without -q: the first ten warnings, then the note on the rest.
-const std::string kStrayPadWarnings = [] {
+// What it gives without -q: the first shown warnings, then the note on the rest.
+std::string StrayPadWarnings(int shown)
+{
     std::string warnings;
-    for (int pad = 0; pad < 10; ++pad) {
+    for (int pad = 0; pad < shown; ++pad) {
         std::string line = std::to_string(7 + pad);
         warnings += "stray.pcb:" + line + ":1: warning: pad outside any component is not converted\n" +
                     std::string(5 - line.size(), ' ') + line + " | Pad:: Type: S1 Center: 1mm,1mm Pin: 1 Signal: N" +
                     std::to_string(pad) + "\n      | ^\n";
     }
-    return warnings + "stray.pcb: note: 2 more warnings about pads outside any component not shown (12 in all)\n";
-}();
+    if (shown < 12)
+        warnings += "stray.pcb: note: " + std::to_string(12 - shown) +
+                    " more warnings about pads outside any component not shown (12 in all)\n";
+    return warnings;
+}
+const std::string kStrayPadWarnings = StrayPadWarnings(10);
+
+// kBoardWithoutPin with --fatal-warnings: its one warning, told as an error.
+const std::string kFatalPinWarning =
+    "nopin.pcb:5:1: error: 1 record has a pin name wider than its 4 columns: it is written whole, the columns "
+    "behind it shift, and strict readers may reject the record [--fatal-warnings]\n"
+    "nopin.pcb:5:1: note: the record: 327GND              U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0\n"
+    "nopin.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n";
 
 struct Case {
     const char* name;
@@ -99,7 +111,7 @@ TEST(ConventionalForm, Cases)
          {"--check", "bad.pcb"}, {{"bad.pcb", kBadBoard}}, "", "", kBadBoardDiagnostics, 2, {}},
         {"--verbose: a summary line per file, also off a terminal",
          {"-v", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
-         "board.pcb: 1 test records (0 through-hole, 1 surface), 1 nets, 1 components\n", 0,
+         "board.pcb: 1 test record (0 through-hole, 1 surface), 1 net, 1 component\n", 0,
          {{"board.ipc", boardNetlist}}},
         {"--quiet: no warnings",
          {"-q", "--", "nopin.pcb"}, {{"nopin.pcb", kBoardWithoutPin}}, "", "", "", 0,
@@ -110,6 +122,32 @@ TEST(ConventionalForm, Cases)
         {"--quiet: no located warnings, nor the note on those not shown",
          {"-q", "--", "stray.pcb"}, {{"stray.pcb", kBoardWithStrayPads}}, "", "", "", 0,
          {{"stray.ipc", LegacyNetlist("stray.ipc", kBoardWithStrayPads)}}},
+        {"--max-warnings=0 shows every warning",
+         {"--max-warnings=0", "--", "stray.pcb"}, {{"stray.pcb", kBoardWithStrayPads}}, "", "", StrayPadWarnings(12),
+         0, {{"stray.ipc", LegacyNetlist("stray.ipc", kBoardWithStrayPads)}}},
+        {"--max-warnings=N shows N of a kind",
+         {"--max-warnings=3", "--", "stray.pcb"}, {{"stray.pcb", kBoardWithStrayPads}}, "", "", StrayPadWarnings(3),
+         0, {{"stray.ipc", LegacyNetlist("stray.ipc", kBoardWithStrayPads)}}},
+        {"--fatal-warnings: a file with a warning fails, told as an error, and no netlist is written",
+         {"--fatal-warnings", "--", "nopin.pcb"}, {{"nopin.pcb", kBoardWithoutPin}}, "", "", kFatalPinWarning, 1, {}},
+        {"--fatal-warnings outweighs --quiet",
+         {"-q", "--fatal-warnings", "nopin.pcb"}, {{"nopin.pcb", kBoardWithoutPin}}, "", "", kFatalPinWarning, 1, {}},
+        {"--fatal-warnings: a file without warnings converts",
+         {"--fatal-warnings", "board.pcb"}, {{"board.pcb", kBoard}}, "", "", "", 0, {{"board.ipc", boardNetlist}}},
+        {"--max-warnings needs a number", {"--max-warnings=many", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
+         "circad2ipc: option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)\n" + usage, 64,
+         {}},
+        {"diagnostics name standard input <stdin>",
+         {"-v", "-o", "board.ipc", "-"}, {}, kBoard, "",
+         "<stdin>: 1 test record (0 through-hole, 1 surface), 1 net, 1 component\n", 0,
+         {{"board.ipc", boardNetlist}}},
+        {"an option that takes no value, given one",
+         {"--quiet=yes", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
+         "circad2ipc: option '--quiet' takes no value: write --quiet\n" + usage, 64, {}},
+        {"--preview with its file as the next argument",
+         {"--preview", "ex.svg", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
+         "circad2ipc: 'ex.svg' is taken as a file to convert; for the preview's file write --preview=ex.svg\n" +
+             usage, 64, {}},
         {"--version", {"--version", "board.pcb"}, {}, "", "circad2ipc 1.0.0\n", "", 0, {}},
         {"an unknown option", {"-x", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
          "circad2ipc: unknown option '-x'\n" + usage, 64, {}},
