@@ -7,6 +7,7 @@
 #include "pads/pad_set.hpp"
 #include "platform/disk_file_system.hpp"
 #include "platform/memory_file_system.hpp"
+#include "platform/progress_line.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/strict_refusal.hpp"
@@ -193,6 +194,10 @@ bool FailsOnWarnings(ConversionRun& run, const BoardToWrite& board)
 Outcome Convert(ConversionRun& run)
 {
     PlannedConversion& conversion = run.conversion;
+    // A sign of life on a terminal, for files that take more than a second.
+    std::optional<ProgressLine> progress;
+    if (run.diagnostics.Errors().IsTerminal())
+        progress.emplace(run.diagnostics.Errors(), run.console);
     PadSet pads;
     BoardReading reading;
     {
@@ -203,6 +208,10 @@ Outcome Convert(ConversionRun& run)
         if (conversion.guardInput) {
             if (std::optional<FileError> replaced = InputReplacedBy(conversion, run.files))
                 return FileFailure(run, *replaced);
+        }
+        if (progress) {
+            input->CountReadsIn(progress->BytesRead());
+            progress->Phase("reading", input->RegularFileSize());
         }
         if (std::optional<Outcome> failed = ReadInto(run, *input, pads, reading))
             return *failed;
@@ -221,6 +230,8 @@ Outcome Convert(ConversionRun& run)
         ReportNoRecord(run.diagnostics, reading.counts, reading.lastLine);
 
     std::u32string fileName = DecodeFileNameChars(conversion.fileName);
+    if (progress)
+        progress->Phase("sorting");
     pads.Sort();
     const BoardToWrite board{pads, fileName, reading.counts.firstWideLine};
     if (run.fatalWarnings && FailsOnWarnings(run, board))
@@ -231,6 +242,8 @@ Outcome Convert(ConversionRun& run)
             return StrictColumnsRefused(run, refusal);
         }
     }
+    if (progress)
+        progress->Phase("writing");
     for (PlannedOutput& output : conversion.outputs) {
         if (std::optional<FileError> failed = WriteOutput(run, output, board))
             return FileFailure(run, *failed);
