@@ -143,10 +143,22 @@ void ComponentWarnings::WarnPinOnTwoNets(const PadRecord& pad, const PinNets::Co
     text << " here and on net ";
     text.Quoted(conflict.otherNet);
     if (conflict.otherComponent)
-        text << " in the component of the same reference at line " << conflict.otherLine;
-    else
-        text << " at line " << conflict.otherLine;
+        text << " in another component of the same reference";
     diagnostics_->Warn(Locate(netAt), text.View());
+    // The earlier line is no longer in the buffer: its place alone, as "previous definition is here".
+    DiagnosticText earlier;
+    if (conflict.otherComponent) {
+        earlier << "the component of the same reference with pin ";
+        earlier.Escaped(pad.pin) << " on net ";
+        earlier.Quoted(conflict.otherNet);
+        earlier << " begins here";
+    } else {
+        earlier << "pin ";
+        earlier.Escaped(pad.pin) << " is on net ";
+        earlier.Quoted(conflict.otherNet);
+        earlier << " here";
+    }
+    diagnostics_->Note(LineAndColumn(conflict.otherLine, 1), earlier.View());
 }
 
 void ComponentWarnings::WarnRotationInTurns(const PadLineFacts& line)

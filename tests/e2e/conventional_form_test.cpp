@@ -280,8 +280,11 @@ TEST(ConventionalForm, WarningCarriesLongNamesWhole)
 
     const std::string warning = "board.pcb:6:" + std::to_string(line6.find(net2) + 1) + ": warning: pin " +
                                 Escaped(reference) + "-" + Escaped(pin) + " is on net '" + Escaped(net2) +
-                                "' here and on net '" + Escaped(net1) + "' at line 5\n";
+                                "' here and on net '" + Escaped(net1) + "'\n";
     EXPECT_TRUE(run.standardError.starts_with(warning)) << run.standardError;
+    EXPECT_NE(run.standardError.find("\nboard.pcb:5:1: note: pin " + Escaped(pin) + " is on net '" + Escaped(net1) +
+                                     "' here\n"),
+              std::string::npos);
     EXPECT_EQ(run.exitStatus, 0);
     // The note on the fields wider than their columns quotes the first record whole.
     std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");

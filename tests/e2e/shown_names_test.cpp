@@ -24,9 +24,10 @@ TEST(ShownNames, Utf8AsItIsOnlyWhereTheLocaleIsUtf8)
     } const cases[] = {
         {"C.UTF-8",
          "board.pcb:6:43: warning: pin U1-1 is on net '\\x7F\\xC3(\\xC2\\x9B' here and on net "
-         "'Gr\xC3\xB6\xC3\x9F' at line 5\n"
+         "'Gr\xC3\xB6\xC3\x9F'\n"
          "    6 | Pad:: Type: S1 Center: 2,1 Pin: 1 Signal: \\x7F\\xC3(\\xC2\\x9B\n"
          "      |                                           ^\n"
+         "board.pcb:5:1: note: pin 1 is on net 'Gr\xC3\xB6\xC3\x9F' here\n"
          "board.pcb:7:28: warning: Pad:: parameter 'N\xC3\xA5me' is not read\n"
          "    7 | Pad:: Type: S1 Center: 3,1 N\xC3\xA5me: x Pin: 2 S\xC3\xADgnal: \xCE\xA9\n"
          "      |                            ^\n"
@@ -35,9 +36,10 @@ TEST(ShownNames, Utf8AsItIsOnlyWhereTheLocaleIsUtf8)
          "      |                                           ^\n"},
         {"C",
          "board.pcb:6:43: warning: pin U1-1 is on net '\\x7F\\xC3(\\xC2\\x9B' here and on net "
-         "'Gr\\xC3\\xB6\\xC3\\x9F' at line 5\n"
+         "'Gr\\xC3\\xB6\\xC3\\x9F'\n"
          "    6 | Pad:: Type: S1 Center: 2,1 Pin: 1 Signal: \\x7F\\xC3(\\xC2\\x9B\n"
          "      |                                           ^\n"
+         "board.pcb:5:1: note: pin 1 is on net 'Gr\\xC3\\xB6\\xC3\\x9F' here\n"
          "board.pcb:7:28: warning: Pad:: parameter 'N\\xC3\\xA5me' is not read\n"
          "    7 | Pad:: Type: S1 Center: 3,1 N\\xC3\\xA5me: x Pin: 2 S\\xC3\\xADgnal: \\xCE\\xA9\n"
          "      |                            ^\n"
