@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -241,6 +242,39 @@ void ExpectRunWithoutBanner(const RunResult& run, const std::string& expectedStd
     EXPECT_EQ(run.standardOutput, expectedStdout);
     EXPECT_EQ(run.standardError, expectedStderr);
     EXPECT_EQ(run.exitStatus, expectedStatus);
+}
+
+RunResult RunOnTerminal(const std::filesystem::path& workingFolder, const std::string& argument)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        throw std::runtime_error("no terminal to run on");
+    std::string slaveName = ptsname(master);
+    std::string program = CIRCAD2IPC_BINARY;
+    pid_t child = fork();
+    if (child == 0) {
+        int slave = open(slaveName.c_str(), O_RDWR);
+        int in = open("/dev/null", O_RDONLY);
+        if (slave < 0 || in < 0 || dup2(in, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
+            chdir(workingFolder.c_str()) != 0 || setenv("LC_ALL", "C", 1) != 0)
+            _exit(127);
+        execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    RunResult result;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(master, buffer, sizeof buffer);
+        if (got > 0)
+            result.standardOutput.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break; // EIO once the program has closed its end
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 } // namespace e2e

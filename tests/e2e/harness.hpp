@@ -63,6 +63,11 @@ struct RunOptions {
 RunResult RunConverter(const std::filesystem::path& workingFolder, const std::vector<std::string>& args,
                        const RunOptions& options = {});
 
+// Runs the converter in workingFolder on argument, with standard output and
+// standard error both on one new terminal and LC_ALL=C; the terminal's bytes
+// come back whole in standardOutput.
+RunResult RunOnTerminal(const std::filesystem::path& workingFolder, const std::string& argument);
+
 std::string ReadBytes(const std::filesystem::path& file);
 std::optional<std::string> ReadBytesIfPresent(const std::filesystem::path& file);
 

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,39 +29,12 @@ std::thread FeedSlowly(const fs::path& fifo)
     });
 }
 
-// Runs the converter on board.pcb in folder with standard output and standard
-// error both on one new terminal; gives every byte the terminal got.
+// Runs the converter on board.pcb in folder on a terminal; gives every byte the terminal got.
 std::string RunOnTerminal(const fs::path& folder)
 {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-        throw std::runtime_error("no terminal to run on");
-    std::string slaveName = ptsname(master);
-    std::string program = CIRCAD2IPC_BINARY;
-    pid_t child = fork();
-    if (child == 0) {
-        int slave = open(slaveName.c_str(), O_RDWR);
-        int in = open("/dev/null", O_RDONLY);
-        if (slave < 0 || in < 0 || dup2(in, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
-            chdir(folder.c_str()) != 0 || setenv("LC_ALL", "C", 1) != 0)
-            _exit(127);
-        execl(program.c_str(), program.c_str(), "board.pcb", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = read(master, buffer, sizeof buffer);
-        if (got > 0)
-            shown.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR)
-            break; // EIO once the program has closed its end
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    return shown;
+    e2e::RunResult run = e2e::RunOnTerminal(folder, "board.pcb");
+    EXPECT_EQ(run.exitStatus, 1);
+    return run.standardOutput;
 }
 
 // The lines a terminal shows after these bytes: CR goes back to the line's

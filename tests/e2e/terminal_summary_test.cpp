@@ -4,50 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the converter in folder with standard output and standard error both on
-// one new terminal; gives what the terminal showed, CRs of its line ends removed.
+// Runs the converter in folder on a terminal; gives what the terminal showed,
+// CRs of its line ends removed.
 std::string RunOnTerminal(const fs::path& folder, const std::string& argument, int expectedStatus)
 {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-        throw std::runtime_error("no terminal to run on");
-    std::string slaveName = ptsname(master);
-    std::string program = CIRCAD2IPC_BINARY;
-    pid_t child = fork();
-    if (child == 0) {
-        int slave = open(slaveName.c_str(), O_RDWR);
-        int in = open("/dev/null", O_RDONLY);
-        if (slave < 0 || in < 0 || dup2(in, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
-            chdir(folder.c_str()) != 0)
-            _exit(127);
-        execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = read(master, buffer, sizeof buffer);
-        if (got > 0)
-            shown.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR)
-            break; // EIO once the program has closed its end
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus) << status;
-    std::erase(shown, '\r');
-    return shown;
+    e2e::RunResult run = e2e::RunOnTerminal(folder, argument);
+    EXPECT_EQ(run.exitStatus, expectedStatus);
+    std::erase(run.standardOutput, '\r');
+    return run.standardOutput;
 }
 
 TEST(TerminalSummary, EndsTheDiagnosticsBeforeTheOutcomeLine)
