@@ -29,7 +29,7 @@ _circad2ipc()
     done
     if [[ $cur == -* && $options == yes ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-o --output -c --check -q --quiet -v --verbose
-            --preview --preview= --strict-columns --fatal-warnings --max-warnings= --help --version --' -- "$cur")
+            --preview --preview= --strict-columns --fatal-warnings --max-warnings= --max-errors= --help --version --' -- "$cur")
         return
     fi
     mapfile -t COMPREPLY < <(compgen -f -X '!*.[pP][cC][bB]' -- "$cur"; compgen -d -- "$cur")

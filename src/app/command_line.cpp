@@ -35,8 +35,9 @@ const std::string_view kHelpText =
     "                     aliases, sizes of 10 mm or more as 9999 (see the manual)\n"
     "      --fatal-warnings\n"
     "                     any warning fails its file: told as an error, no netlist\n"
-    "      --max-warnings=N\n"
-    "                     at most N warnings of each kind (10; 0 shows all)\n"
+    "      --max-warnings=N  at most N warnings of each kind (10; 0 shows all)\n"
+    "      --max-errors=N    stop reading after N malformed parameters (20; 0\n"
+    "                        reads on to the end); a file with one is not written\n"
     "  -q, --quiet        no warnings\n"
     "  -v, --verbose      a summary line for each file\n"
     "      --help         show this help and exit\n"
@@ -87,7 +88,7 @@ bool ReadCount(std::string_view text, std::uint64_t& count)
 
 CommandLine ParseOptions(std::span<const char* const> args)
 {
-    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns, kFatalWarnings, kMaxWarnings };
+    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns, kFatalWarnings, kMaxWarnings, kMaxErrors };
     static const option kLongOptions[] = {
         {"output", required_argument, nullptr, 'o'},
         {"check", no_argument, nullptr, 'c'},
@@ -97,6 +98,7 @@ CommandLine ParseOptions(std::span<const char* const> args)
         {"strict-columns", no_argument, nullptr, kStrictColumns},
         {"fatal-warnings", no_argument, nullptr, kFatalWarnings},
         {"max-warnings", required_argument, nullptr, kMaxWarnings},
+        {"max-errors", required_argument, nullptr, kMaxErrors},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -153,6 +155,10 @@ CommandLine ParseOptions(std::span<const char* const> args)
         case kMaxWarnings:
             if (!ReadCount(optarg, line.maxWarnings))
                 return UsageError("option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)");
+            break;
+        case kMaxErrors:
+            if (!ReadCount(optarg, line.maxErrors))
+                return UsageError("option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)");
             break;
         case kHelp:
             line.form = CommandLine::Form::Help;

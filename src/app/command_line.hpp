@@ -28,6 +28,7 @@ struct CommandLine {
     Verbosity verbosity = Verbosity::Normal;
     bool fatalWarnings = false;  // --fatal-warnings: a file with a warning fails
     std::uint64_t maxWarnings = 10; // --max-warnings=N: shown per kind; 0 shows all
+    std::uint64_t maxErrors = 20;   // --max-errors=N: parse errors told before reading stops; 0 tells all
     std::string usageError; // what is wrong, for Form::UsageError
 };
 

@@ -4,6 +4,7 @@
 #include "app/command_line.hpp"
 #include "app/run_plan.hpp"
 #include "app/run_report.hpp"
+#include "diagnostics/diagnostic_text.hpp"
 #include "pads/pad_set.hpp"
 #include "platform/disk_file_system.hpp"
 #include "platform/memory_file_system.hpp"
@@ -77,6 +78,7 @@ struct ConversionRun {
     FileSystem& files;
     bool conventional = false; // the conventional form: a header never completed fails the file
     bool fatalWarnings = false; // --fatal-warnings: a warning fails the file before anything is written
+    std::uint64_t maxErrors = 1; // parse errors told before reading stops; 1: the first one stops it
     // The failure was told on diagnostics, located or with its reason, so the
     // conventional form need not repeat the outcome's line.
     bool failureTold = false;
@@ -105,6 +107,29 @@ Outcome StrictColumnsRefused(ConversionRun& run, std::string_view why)
     return Outcome::Failed;
 }
 
+// The outcome of a malformed parameter: the first one's description.
+Outcome MalformedParameter(ConversionRun& run, const char* description)
+{
+    ConsoleText text(run.console);
+    text << "Error: " << std::string_view(description) << '\n';
+    text.Flush();
+    return Outcome::MalformedParameter;
+}
+
+// Parse errors told while the reading went on past them: each is told by now,
+// and where the limit stopped the reading, so is that.
+Outcome ParseErrorsTold(ConversionRun& run, const ReadingErrors& errors)
+{
+    if (errors.LimitReached()) {
+        DiagnosticText text;
+        text << "stopped reading after " << errors.Told() << " errors; --max-errors=0 reads to the end";
+        run.diagnostics.Note(SourceLocation{}, text.View());
+    }
+    run.diagnostics.NoteUnshown();
+    run.failureTold = true;
+    return MalformedParameter(run, errors.FirstDescription());
+}
+
 // The input read to its end into pads, or the outcome of a board that could
 // not be, told.
 std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pads, BoardReading& reading)
@@ -113,20 +138,20 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
     auto reader = std::make_unique<InputReader>(input);
     reader->diagnostics = &run.diagnostics;
     reader->strictColumns = run.conversion.strictColumns;
+    reader->errors.Limit(run.maxErrors);
     try {
         reading = ReadBoard(*reader, pads);
     } catch (const StrictRefusal& refusal) {
         ReportStrictRefusal(run.diagnostics, *reader, refusal);
+        if (reader->errors.Told() != 0)
+            return ParseErrorsTold(run, reader->errors);
         run.diagnostics.NoteUnshown();
         return StrictColumnsRefused(run, refusal.Summary());
     } catch (const ParseError& error) {
         ReportParseError(run.diagnostics, *reader, error);
         run.diagnostics.NoteUnshown();
         run.failureTold = true;
-        ConsoleText text(run.console);
-        text << "Error: " << error.what() << '\n';
-        text.Flush();
-        return Outcome::MalformedParameter;
+        return MalformedParameter(run, error.what());
     }
     if (reading.failure != BoardFailure::None) {
         ReportBoardFailure(run.diagnostics, *reader, reading);
@@ -135,6 +160,8 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
         PrintBoardFailure(run.console, reading);
         return Outcome::Failed;
     }
+    if (reader->errors.Told() != 0)
+        return ParseErrorsTold(run, reader->errors);
     return std::nullopt;
 }
 
@@ -332,6 +359,7 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
         ConversionRun run{conversion, outcomeLine, diagnostics, files};
         run.conventional = true;
         run.fatalWarnings = line.fatalWarnings;
+        run.maxErrors = line.maxErrors;
         Outcome result = ConvertOrReportOutOfMemory(run);
         if (result != Outcome::Converted) {
             if (!run.failureTold)

@@ -6,7 +6,7 @@
 #include "platform/file_error.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/input_reader.hpp"
-#include "reader/parse_error.hpp"
+#include "reader/parse_error_report.hpp"
 #include "reader/strict_refusal.hpp"
 #include "writer/ipc356_writer.hpp"
 
@@ -18,9 +18,6 @@
 void ReportFileError(Console& errors, const FileError& error);
 // "open", "read", "create", "write".
 std::string_view VerbOf(FileOperation operation);
-
-// Where the parse error stands, the line with a caret under it, and its note.
-void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const ParseError& error);
 
 // Where the pad that --strict-columns refuses stands, the line with a caret, and what to change.
 void ReportStrictRefusal(Diagnostics& diagnostics, const InputReader& reader, const StrictRefusal& refusal);

@@ -28,30 +28,68 @@ public:
     {
         while (reader_.ReadRecordLine()) {
             const char* line = reader_.line;
-            if (HasKeyword(line, kComponentKeyword)) {
-                if (ComponentOpen())
-                    FatalParseError("nested components", line,
-                                    "the component before this one has no EndComp:: line");
-                EndUnreadComponent();
-                ReadComponentLine(line);
-            } else if (!ComponentOpen()) {
-                // Pads outside a component are passed over unread, but counted
-                // when their type would have had them recorded.
-                if (unread_.open && HasKeyword(line, kEndCompKeyword))
-                    EndUnreadComponent();
-                else if (HasKeyword(line, kPadKeyword))
-                    PadOutside(line);
-            } else if (HasKeyword(line, kEndCompKeyword)) {
-                pad_.reference[0] = '\0';
-            } else if (HasKeyword(line, kPadKeyword)) {
-                ReadPadLine(line);
+            const bool componentLine = HasKeyword(line, kComponentKeyword);
+            if (failedComponentOpen_) {
+                // Its pads would only repeat the fault of its Component:: line.
+                if (!componentLine) {
+                    failedComponentOpen_ = !HasKeyword(line, kEndCompKeyword);
+                    continue;
+                }
+                failedComponentOpen_ = false;
             }
+            if (componentLine && ComponentOpen()) {
+                // The open component lacks its EndComp::; this line opens the next one all the same.
+                if (!Tell({"nested components", line, "the component before this one has no EndComp:: line"}))
+                    break;
+                pad_.reference[0] = '\0';
+            }
+            bool read = true;
+            try {
+                ReadLine(line, componentLine);
+            } catch (const ParseError& error) {
+                read = Tell(error);
+                // Its pads would only repeat the fault.
+                if (componentLine) {
+                    pad_.reference[0] = '\0';
+                    failedComponentOpen_ = true;
+                }
+            }
+            if (!read)
+                break;
         }
         EndUnreadComponent();
         return counts_;
     }
 
 private:
+    // Tells a parse error and reads on, or throws it on where the first one
+    // ends the run. False once the errors' limit is reached.
+    bool Tell(const ParseError& error)
+    {
+        if (!reader_.errors.Tell(reader_, error))
+            FatalParseError(error);
+        return !reader_.errors.LimitReached();
+    }
+
+    void ReadLine(const char* line, bool componentLine)
+    {
+        if (componentLine) {
+            EndUnreadComponent();
+            ReadComponentLine(line);
+        } else if (!ComponentOpen()) {
+            // Pads outside a component are passed over unread, but counted
+            // when their type would have had them recorded.
+            if (unread_.open && HasKeyword(line, kEndCompKeyword))
+                EndUnreadComponent();
+            else if (HasKeyword(line, kPadKeyword))
+                PadOutside(line);
+        } else if (HasKeyword(line, kEndCompKeyword)) {
+            pad_.reference[0] = '\0';
+        } else if (HasKeyword(line, kPadKeyword)) {
+            ReadPadLine(line);
+        }
+    }
+
     // The working record's reference doubles as the open component's.
     bool ComponentOpen() const { return pad_.reference[0] != '\0'; }
 
@@ -187,6 +225,7 @@ private:
     StrictPadChecks strictChecks_;
     std::uint32_t padIndex_ = 0;
     UnreadComponent unread_;
+    bool failedComponentOpen_ = false; // a Component:: line with a parse error, and no EndComp:: yet
     std::size_t referenceLength_ = 0;
     ComponentCounts counts_;
 };

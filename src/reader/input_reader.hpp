@@ -3,6 +3,7 @@
 
 #include "platform/text_input.hpp"
 #include "reader/param_value.hpp"
+#include "reader/reading_errors.hpp"
 #include "reader/record_line.hpp"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ struct InputReader {
     ParamValue param;
     Diagnostics* diagnostics = nullptr; // none: nothing is reported
     bool strictColumns = false;         // refuse the pads the strict columns cannot hold (StrictRefusal)
+    ReadingErrors errors;               // the component section reads on past its parse errors up to their limit
 
 private:
     // Cheap unless the input has kept a CR somewhere: then the line is searched for them.

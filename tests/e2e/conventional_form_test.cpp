@@ -60,6 +60,28 @@ const std::string kFatalPinWarning =
     "nopin.pcb:5:1: note: the record: 327GND              U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0\n"
     "nopin.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n";
 
+// Three malformed parameters, the third in a Component:: line whose pad is malformed too.
+const std::string kBoardWithSlips =
+    "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\nComponent:: P1: U1\n"
+    "Pad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\nPad:: Type: S9 Center: 1mm,2mm Pin: 2 Signal: GND\n"
+    "EndComp::\nComponent:: P1: U2 Rotation: 1,2\nPad:: Type: S1 Center: 1mm Pin: 1\nEndComp::\n"
+    "Component:: P1: U3\nPad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: GND\n";
+// What it gives, one slip at a time; the pad of the failed component is not held against it.
+const std::string kSlipDiagnostics[] = {
+    "slips.pcb:5:25: error: unknown unit 'mil'\n"
+    "    5 | Pad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\n"
+    "      |                         ^\n"
+    "slips.pcb:5:25: note: the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), "
+    "written right behind the number; a number without a mark is in the default unit\n",
+    "slips.pcb:6:13: error: unknown pad type 'S9'\n"
+    "    6 | Pad:: Type: S9 Center: 1mm,2mm Pin: 2 Signal: GND\n"
+    "      |             ^\n"
+    "slips.pcb:6:13: note: the pad types are S0 to S3 (surface) and T0 to T3 (through-hole), in capitals\n",
+    "slips.pcb:8:30: error: component 'Rotation' needs 1 value, found 2\n"
+    "    8 | Component:: P1: U2 Rotation: 1,2\n"
+    "      |                              ^\n",
+};
+
 struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -134,6 +156,22 @@ TEST(ConventionalForm, Cases)
          {"-q", "--fatal-warnings", "nopin.pcb"}, {{"nopin.pcb", kBoardWithoutPin}}, "", "", kFatalPinWarning, 1, {}},
         {"--fatal-warnings: a file without warnings converts",
          {"--fatal-warnings", "board.pcb"}, {{"board.pcb", kBoard}}, "", "", "", 0, {{"board.ipc", boardNetlist}}},
+        {"every malformed parameter told in one run, and no netlist",
+         {"--", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "",
+         kSlipDiagnostics[0] + kSlipDiagnostics[1] + kSlipDiagnostics[2], 2, {}},
+        {"--max-errors=N stops reading at the Nth, and says so",
+         {"--max-errors=2", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "",
+         kSlipDiagnostics[0] + kSlipDiagnostics[1] +
+             "slips.pcb: note: stopped reading after 2 errors; --max-errors=0 reads to the end\n",
+         2, {}},
+        {"--max-errors=1 stops at the first, as the one-argument form does",
+         {"--max-errors=1", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "", kSlipDiagnostics[0], 2, {}},
+        {"--max-errors=0 reads to the end",
+         {"--max-errors=0", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "",
+         kSlipDiagnostics[0] + kSlipDiagnostics[1] + kSlipDiagnostics[2], 2, {}},
+        {"--max-errors needs a number", {"--max-errors=-1", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
+         "circad2ipc: option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)\n" + usage, 64,
+         {}},
         {"--max-warnings needs a number", {"--max-warnings=many", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
          "circad2ipc: option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)\n" + usage, 64,
          {}},

@@ -34,7 +34,7 @@ instead of:
 $expected"
 }
 
-expect "$(printf '%s\n' -- --check --fatal-warnings --help --max-warnings= --output --preview --preview= --quiet \
+expect "$(printf '%s\n' -- --check --fatal-warnings --help --max-errors= --max-warnings= --output --preview --preview= --quiet \
     --strict-columns --verbose --version | sort)" --
 expect "$(printf '%s\n' --preview --preview= | sort)" board.pcb --pre
 expect "--preview=notes.txt" --preview=n
