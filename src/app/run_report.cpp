@@ -6,6 +6,7 @@
 #include "reader/byte_location.hpp"
 #include "reader/header_section.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -56,6 +57,9 @@ void ReportFileError(Console& errors, const FileError& error)
     case FileError::Kind::System:
         if (error.errorNumber != 0)
             text << std::string_view(std::strerror(error.errorNumber));
+        if (error.operation == FileOperation::Create &&
+            (error.errorNumber == EACCES || error.errorNumber == EPERM || error.errorNumber == EROFS))
+            text << "; write elsewhere with -o";
         break;
     case FileError::Kind::NoTemporaryFile:
         text << "cannot create a temporary file in \"" << error.where

@@ -213,4 +213,23 @@ TEST(OutputSafety, FolderWithoutWritePermissionKeepsTheEarlierNetlist)
     EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
 }
 
+// A folder on the way that may not be searched: the reason says what to do.
+TEST(OutputSafety, FolderThatMayNotBeSearchedSaysToWriteElsewhere)
+{
+    e2e::ScratchFolder folder;
+    std::ofstream(folder.Path() / "board.pcb") << kBoard;
+    fs::create_directories(folder.Path() / "locked" / "jobs");
+    fs::permissions(folder.Path(), fs::perms(0777));
+    fs::permissions(folder.Path() / "board.pcb", fs::perms(0644));
+    fs::permissions(folder.Path() / "locked", fs::perms(0700));
+
+    e2e::RunResult run = RunUnprivileged(folder.Path(), {"-o", "locked/jobs/board.ipc", "board.pcb"});
+
+    fs::permissions(folder.Path() / "locked", fs::perms(0755));
+    e2e::ExpectRunWithoutBanner(run, "", 1,
+                                "circad2ipc: cannot create \"locked/jobs/board.ipc\": Permission denied; write "
+                                "elsewhere with -o\n");
+    EXPECT_FALSE(fs::exists(folder.Path() / "locked" / "jobs" / "board.ipc"));
+}
+
 } // namespace
