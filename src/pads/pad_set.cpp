@@ -305,7 +305,8 @@ unsigned PadSet::Insert(const PadRecord& record)
     OrderEntry& entry = Order()[count_];
     for (std::size_t i = 0; i < kKeyWords; ++i)
         entry.key[i] = BigEndianWord(key + 8 * i);
-    entry.place = (blocks_.size() - 1) << 32 | used_;
+    const std::uint64_t place = (blocks_.size() - 1) << 32 | used_;
+    entry.place = place;
     if (length > kKeyBytes)
         entry.place |= kCutShort;
     ++count_;
@@ -313,7 +314,25 @@ unsigned PadSet::Insert(const PadRecord& record)
     used_ += size;
     sorted_ = false;
     netsCounted_ = false;
-    return pad.wideFields;
+    return pad.wideFields != 0 ? FirstWideInPadOrder(place, pad.wideFields) : 0;
+}
+
+// Rare: only a record with a wide field comes here. A record equal in net,
+// reference and pin to an earlier one comes after it, as the sort keeps them.
+unsigned PadSet::FirstWideInPadOrder(std::uint64_t place, unsigned wideFields)
+{
+    unsigned first = 0;
+    for (std::size_t field = 0; field < kRecordFields; ++field) {
+        const unsigned bit = BitOf(static_cast<RecordField>(field));
+        if ((wideFields & bit) == 0)
+            continue;
+        if ((wideFieldsSeen_ & bit) != 0 && CompareTexts(Packed(place), Packed(firstWidePlaces_[field])) >= 0)
+            continue;
+        wideFieldsSeen_ |= bit;
+        firstWidePlaces_[field] = place;
+        first |= bit;
+    }
+    return first;
 }
 
 PadSet::PinAndNet PadSet::InsertedPinAndNet(std::size_t insertion) const

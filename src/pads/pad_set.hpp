@@ -35,7 +35,9 @@ public:
     PadSet& operator=(const PadSet&) = delete;
 
     // Keeps the numbers rounded and the fields wider than their columns, as RoundPad gives them.
-    // Returns the wide fields of the record as rounded (BitOf each).
+    // Returns the fields (BitOf each) that this record has wide and that no
+    // record before it in pad order has: of the records so far, it is the one
+    // a report of that field quotes.
     unsigned Insert(const PadRecord& record);
     std::size_t Size() const { return count_; }
     // The records of one kind, counted as they come.
@@ -119,6 +121,7 @@ private:
     static void Unpack(const unsigned char* packed, RoundedPad& pad);
 
     static std::size_t BlockBytes(std::size_t block);
+    unsigned FirstWideInPadOrder(std::uint64_t place, unsigned wideFields);
 
     std::vector<PageMapping> blocks_;
     std::size_t used_ = 0; // bytes taken in the last block
@@ -127,6 +130,9 @@ private:
     PageMapping order_;
     std::size_t count_ = 0;
     std::size_t kindCounts_[static_cast<std::size_t>(PadKind::Through) + 1] = {}; // by PadKind
+    // By RecordField: the place of the first record in pad order with the field wide.
+    std::uint64_t firstWidePlaces_[kRecordFields] = {};
+    unsigned wideFieldsSeen_ = 0;
     bool sorted_ = true;
     mutable bool netsCounted_ = false;
     mutable Nets nets_;

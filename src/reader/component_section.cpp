@@ -189,11 +189,11 @@ private:
         warnings_.RecordedPad(pad_, facts, pinLength, pads_);
     }
 
-    // Rare: only a record with a field wider than its columns comes here.
+    // Rare: only a record that comes first in pad order with a field wider than its columns comes here.
     void NoteWideLine(unsigned wide)
     {
         for (std::size_t field = 0; field < kRecordFields; ++field) {
-            if ((wide & BitOf(static_cast<RecordField>(field))) != 0 && counts_.firstWideLine[field] == 0)
+            if ((wide & BitOf(static_cast<RecordField>(field))) != 0)
                 counts_.firstWideLine[field] = reader_.lineNumber;
         }
     }

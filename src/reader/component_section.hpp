@@ -17,7 +17,8 @@ struct ComponentCounts {
     std::uint64_t padsInHeader = 0;       // of any type, passed over before the header completed
     // Lines for the warnings told once the whole board is read; 0 for none.
     std::uint64_t firstPadNotConvertedLine = 0;
-    std::uint64_t firstWideLine[kRecordFields] = {}; // by RecordField: the first pad whose record has it wide
+    // By RecordField: the line of the pad whose record comes first in the netlist with the field wide.
+    std::uint64_t firstWideLine[kRecordFields] = {};
 };
 
 // Reads to the end of the input and inserts a copy of every recorded pad;

@@ -127,11 +127,11 @@ TEST(ExampleBoard, ConvertsToItsCheckedNetlist)
 
     // Its pads without Pin get generated pin names, one byte wider than the column.
     e2e::ExpectRun(run, "board.ipc created successfully\n", 1,
-                   "board.pcb:19:1: warning: 2 records have a pin name wider than its 4 columns: it is written "
+                   "board.pcb:20:1: warning: 2 records have a pin name wider than its 4 columns: it is written "
                    "whole, the columns behind it shift, and strict readers may reject these records\n"
-                   "board.pcb:19:1: note: the first of them: "
+                   "board.pcb:20:1: note: the first of them: "
                    "327GND              C1    -.#002      PA02X+012700Y+007620X1016Y1270R090 S0\n"
-                   "board.pcb:19:1: note: the conventional form's --strict-columns writes such records within their columns\n");
+                   "board.pcb:20:1: note: the conventional form's --strict-columns writes such records within their columns\n");
     EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / "board.ipc"),
               e2e::ReadBytes(fs::path(CIRCAD2IPC_EXPECTED) / "board.ipc"));
 }

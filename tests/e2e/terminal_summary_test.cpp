@@ -34,7 +34,7 @@ TEST(TerminalSummary, EndsTheDiagnosticsBeforeTheOutcomeLine)
                                "pads not converted: 1 of type T0, T3 or none; 1 warning\n"
                                "board.ipc created successfully\n"))
         << rest;
-    EXPECT_TRUE(rest.starts_with("board.pcb:19:1: warning: 2 records have a pin name wider")) << rest;
+    EXPECT_TRUE(rest.starts_with("board.pcb:20:1: warning: 2 records have a pin name wider")) << rest;
 }
 
 // Without a terminal there is no summary: the case folders' stderr files show

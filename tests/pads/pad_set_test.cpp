@@ -54,6 +54,33 @@ TEST(PadSet, PinAndNetByArrivalBeforeTheSort)
     EXPECT_EQ(pads.InsertedPinAndNet(2).net, std::string(255, 'N'));
 }
 
+// Insert tells which wide fields the record is now the first of in pad order,
+// so a report can be placed at the line of the record it quotes.
+TEST(PadSet, InsertTellsTheFirstWideRecordInPadOrder)
+{
+    const unsigned pin = BitOf(RecordField::Pin);
+    const unsigned net = BitOf(RecordField::Net);
+    const std::string longNet(15, 'N');
+    struct Step {
+        PadRecord pad;
+        unsigned first;
+    };
+    const Step steps[] = {
+        {Pad("B", "U1", "10000"), pin},         // the first wide pin
+        {Pad("B", "U1", "2"), 0},               // no wide field
+        {Pad("C", "U1", "10000"), 0},           // after the first
+        {Pad("B", "U1", "10000"), 0},           // equal to the first: after it, as the sort keeps them
+        {Pad("A", "U1", "99999"), pin},         // before it
+        {Pad(longNet.c_str(), "U1", "1"), net}, // the first wide net
+        {Pad(longNet.c_str(), "A1", "12345"), net}, // before that one, but its pin comes after "A/U1/99999"
+    };
+    PadSet pads;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.pad.net) + "/" + step.pad.reference + "/" + step.pad.pin);
+        EXPECT_EQ(pads.Insert(step.pad), step.first);
+    }
+}
+
 TEST(PadSet, EmptySetYieldsNothing)
 {
     PadSet pads;
