@@ -317,6 +317,59 @@ unsigned PadSet::Insert(const PadRecord& record)
     return pad.wideFields != 0 ? FirstWideInPadOrder(place, pad.wideFields) : 0;
 }
 
+unsigned PadSet::Append(PadSet&& later)
+{
+    if (later.count_ == 0)
+        return 0;
+    unsigned laterFirst = 0;
+    for (std::size_t field = 0; field < kRecordFields; ++field) {
+        const unsigned bit = BitOf(static_cast<RecordField>(field));
+        if ((later.wideFieldsSeen_ & bit) == 0)
+            continue;
+        // On equal texts the earlier record, this set's, stays first.
+        if ((wideFieldsSeen_ & bit) == 0 ||
+            CompareTexts(later.Packed(later.firstWidePlaces_[field]), Packed(firstWidePlaces_[field])) < 0)
+            laterFirst |= bit;
+    }
+    // Room first, so a failure leaves both sets as they were.
+    const std::size_t count = count_ + later.count_;
+    if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count > capacity)
+        order_.Resize(std::max(count, 2 * capacity) * sizeof(OrderEntry));
+    blocks_.reserve(blocks_.size() + later.blocks_.size());
+
+    // Later's blocks come behind this set's, so its places rank after every one here.
+    const std::uint64_t shift = static_cast<std::uint64_t>(blocks_.size()) << 32;
+    const OrderEntry* from = later.Order();
+    OrderEntry* to = Order() + count_;
+    for (std::size_t i = 0; i < later.count_; ++i) {
+        to[i] = from[i];
+        to[i].place += shift;
+    }
+    for (PageMapping& block : later.blocks_)
+        blocks_.push_back(std::move(block));
+    for (std::size_t field = 0; field < kRecordFields; ++field) {
+        if ((laterFirst & BitOf(static_cast<RecordField>(field))) != 0)
+            firstWidePlaces_[field] = later.firstWidePlaces_[field] + shift;
+    }
+    wideFieldsSeen_ |= later.wideFieldsSeen_;
+    for (std::size_t kind = 0; kind < std::size(kindCounts_); ++kind)
+        kindCounts_[kind] += later.kindCounts_[kind];
+    count_ = count;
+    used_ = later.used_;
+    sorted_ = false;
+    netsCounted_ = false;
+
+    later.blocks_.clear();
+    later.order_ = PageMapping();
+    later.count_ = 0;
+    later.used_ = 0;
+    std::fill(std::begin(later.kindCounts_), std::end(later.kindCounts_), 0);
+    later.wideFieldsSeen_ = 0;
+    later.sorted_ = true;
+    later.netsCounted_ = false;
+    return laterFirst;
+}
+
 // Rare: only a record with a wide field comes here. A record equal in net,
 // reference and pin to an earlier one comes after it, as the sort keeps them.
 unsigned PadSet::FirstWideInPadOrder(std::uint64_t place, unsigned wideFields)

@@ -40,6 +40,11 @@ public:
     // a report of that field quotes.
     unsigned Insert(const PadRecord& record);
     std::size_t Size() const { return count_; }
+    // Takes over the records of later as if they were inserted now, one by
+    // one, in their order; later is left empty. Returns what Insert would
+    // have for them together: the fields whose first wide record in pad
+    // order is now one of later's. Throws std::bad_alloc, leaving both as they were.
+    unsigned Append(PadSet&& later);
     // The records of one kind, counted as they come.
     std::size_t Count(PadKind kind) const { return kindCounts_[static_cast<std::size_t>(kind)]; }
 
