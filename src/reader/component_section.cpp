@@ -10,7 +10,6 @@
 #include "reader/strict_pad_checks.hpp"
 #include "reader/unit_conversion.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
