@@ -156,7 +156,7 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
     if (reading.failure != BoardFailure::None) {
         ReportBoardFailure(run.diagnostics, *reader, reading);
         run.diagnostics.NoteUnshown();
-        run.failureTold = reading.failure != BoardFailure::WrongVersion;
+        run.failureTold = true;
         PrintBoardFailure(run.console, reading);
         return Outcome::Failed;
     }

@@ -95,8 +95,13 @@ void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, con
 {
     switch (reading.failure) {
     case BoardFailure::None:
-    case BoardFailure::WrongVersion:
         break;
+    case BoardFailure::WrongVersion: {
+        DiagnosticText text;
+        text << "version " << reading.version << " data file: only version 6 is read (any minor version)";
+        diagnostics.Error(LineAndColumn(reading.stopLine, reading.stopColumn + 1), text.View());
+        break;
+    }
     case BoardFailure::NotCircadData: {
         SourceLocation at = LineAndColumn(reading.stopLine, reading.stopColumn + 1);
         diagnostics.Error(at, "not a CirCAD data file: the first line must read "

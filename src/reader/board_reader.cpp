@@ -20,6 +20,8 @@ BoardReading ReadBoard(InputReader& reader, PadSet& pads)
         }
         if (version.major != 6) {
             reading.failure = BoardFailure::WrongVersion;
+            reading.stopLine = version.majorLine;
+            reading.stopColumn = version.majorColumn;
             return reading;
         }
         reader.StartAt(version.line, version.column);

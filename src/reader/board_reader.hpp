@@ -13,7 +13,8 @@
 struct BoardReading {
     BoardFailure failure = BoardFailure::None;
     std::uint32_t version = 0; // the major version found on the first line
-    // NotCircadData: where the first-line check stopped (line 1-based, column 0-based).
+    // NotCircadData: where the first-line check stopped; WrongVersion: where
+    // the major version begins (line 1-based, column 0-based).
     std::uint64_t stopLine = 1;
     std::uint64_t stopColumn = 0;
     // WrongFileType and NoDefaultUnit: where in reader.line the failure shows.

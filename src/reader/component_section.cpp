@@ -6,11 +6,10 @@
 #include "reader/parameter_fields.hpp"
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
-#include "reader/recorded_pad_type.hpp"
+#include "reader/passed_over_pad.hpp"
 #include "reader/strict_pad_checks.hpp"
 #include "reader/unit_conversion.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,7 +19,7 @@ class ComponentReader {
 public:
     ComponentReader(InputReader& reader, double defaultUnitScale, PadSet& pads)
         : reader_(reader), param_(reader.param), pads_(pads), warnings_(reader),
-          padLine_(reader.param, defaultUnitScale, pad_, warnings_)
+          padLine_(reader.param, defaultUnitScale, pad_, warnings_), passedOver_(reader.param, defaultUnitScale)
     {
     }
 
@@ -142,7 +141,7 @@ private:
     void PadOutside(const char* line)
     {
         NotConverted();
-        if (HasRecordedPadType(line + kPadKeyword.size()))
+        if (passedOver_.WouldBeRecorded(line))
             PadNotRead(line);
     }
 
@@ -172,16 +171,12 @@ private:
             ++counts_.padsOfUnrecordedType;
             return;
         }
-        // A netlist coordinate made up for a pad without a centre would be corrupt data.
-        if (!facts.hasCenter)
-            FatalParseError({"'center' must have 2 values", line, "a recorded pad needs a Center",
-                             "recorded pad without Center", ParseError::Found::Nothing});
+        padLine_.RequireWritable(line);
         // The pin's length is this line's only when it has a Pin.
         std::size_t pinLength = facts.pinLength;
         const bool generated = pad_.pin[0] == '\0';
         if (generated)
             pinLength = static_cast<std::size_t>(std::snprintf(pad_.pin, sizeof pad_.pin, ".#%.3u", padIndex_));
-        RequireWritableValues(line);
         if (reader_.strictColumns)
             strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber);
         if (unsigned wide = pads_.Insert(pad_); wide != 0)
@@ -198,19 +193,6 @@ private:
         }
     }
 
-    // The netlist has no form for an infinity or a NaN: refuse a pad that would
-    // write one rather than write a record no tester can read.
-    void RequireWritableValues(const char* line) const
-    {
-        auto writable = [](double millimetres) { return std::isfinite(millimetres * 1000.0); };
-        bool holeWritten = pad_.kind == PadKind::Through;
-        if (!writable(pad_.centerX) || !writable(pad_.centerY) || !writable(pad_.sizeX) ||
-            !writable(pad_.sizeY) || !std::isfinite(pad_.rotation) ||
-            (holeWritten && !writable(pad_.holeDiameter)))
-            FatalParseError("numeric param", line,
-                            "a recorded pad's lengths and rotation must be finite numbers that the netlist can hold");
-    }
-
     struct UnreadComponent {
         bool open = false; // a Component:: line without P1 and no EndComp:: yet
         std::uint64_t droppedPads = 0;
@@ -222,6 +204,7 @@ private:
     PadRecord pad_;
     ComponentWarnings warnings_;
     PadLine padLine_;
+    PassedOverPad passedOver_;
     StrictPadChecks strictChecks_;
     std::uint32_t padIndex_ = 0;
     UnreadComponent unread_;

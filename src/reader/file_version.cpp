@@ -87,6 +87,11 @@ FileVersion ScanFileVersion(TextInput& file)
             SkipWhiteSpace(input);
         } else if (expected == '%') {
             ++i; // the 'u'
+            if (numbersRead == 0) {
+                SkipWhiteSpace(input);
+                version.majorLine = version.line;
+                version.majorColumn = version.column;
+            }
             if (!ScanUnsigned(input, *numbers[numbersRead]))
                 break;
             ++numbersRead;

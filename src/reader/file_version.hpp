@@ -13,6 +13,9 @@ struct FileVersion {
     // line in front of the stop.
     std::uint64_t line = 1;
     std::uint64_t column = 0;
+    // Where the major version begins, its sign included, once it is read.
+    std::uint64_t majorLine = 1;
+    std::uint64_t majorColumn = 0;
 };
 
 // first-line := " Contents: CIRCAD Version %u.%u Data File. ", scanned with the

@@ -96,7 +96,8 @@ std::size_t ReadRotation(PadScan& scan, const char* value)
         scan.facts.rotationAt = value;
         scan.facts.rotationTurns = param.values[0];
     }
-    scan.warnings.CheckUtf8Behind(value, consumed);
+    if (scan.warnings)
+        scan.warnings->CheckUtf8Behind(value, consumed);
     ConvertAngle(param);
     scan.pad.rotation = param.values[0];
     return consumed;
@@ -158,7 +159,8 @@ constexpr auto kPadParameterNames = [] {
 // A parameter of no known name: its value is scanned as a text and dropped.
 std::size_t PassOver(PadScan& scan, const char* value)
 {
-    scan.warnings.UnknownPadParameter(value, kPadParameterNames);
+    if (scan.warnings)
+        scan.warnings->UnknownPadParameter(value, kPadParameterNames);
     return scan.param.ParseTextValue(value);
 }
 
@@ -198,4 +200,21 @@ void PadLine::Read(const char* line)
     ScanParameters(line, kPadKeyword.size(), scan_.param, [this](const char* value) {
         return ReadParameter(scan_, value, std::make_index_sequence<std::size(kPadParameters)>());
     });
+}
+
+void PadLine::RequireWritable(const char* line) const
+{
+    const PadRecord& pad = scan_.pad;
+    // A netlist coordinate made up for a pad without a centre would be corrupt data.
+    if (!scan_.facts.hasCenter)
+        FatalParseError({"'center' must have 2 values", line, "a recorded pad needs a Center",
+                         "recorded pad without Center", ParseError::Found::Nothing});
+    // The netlist has no form for an infinity or a NaN: refuse a pad that would
+    // write one rather than write a record no tester can read.
+    auto writable = [](double millimetres) { return std::isfinite(millimetres * 1000.0); };
+    bool holeWritten = pad.kind == PadKind::Through;
+    if (!writable(pad.centerX) || !writable(pad.centerY) || !writable(pad.sizeX) || !writable(pad.sizeY) ||
+        !std::isfinite(pad.rotation) || (holeWritten && !writable(pad.holeDiameter)))
+        FatalParseError("numeric param", line,
+                        "a recorded pad's lengths and rotation must be finite numbers that the netlist can hold");
 }

@@ -32,7 +32,11 @@ public:
     // Reads into pad, whose reference the component reader keeps; a Pad::
     // parameter of no known name, and a UTF-8 degree sign, go to warnings.
     PadLine(ParamValue& param, double defaultUnitScale, PadRecord& pad, ComponentWarnings& warnings)
-        : scan_{param, defaultUnitScale, pad, warnings, {}}
+        : scan_{param, defaultUnitScale, pad, &warnings, {}}
+    {
+    }
+    // Reads by the same grammar and tells nothing: for lines that are passed over.
+    PadLine(ParamValue& param, double defaultUnitScale, PadRecord& pad) : scan_{param, defaultUnitScale, pad, nullptr, {}}
     {
     }
 
@@ -40,13 +44,16 @@ public:
     // Every field of the record but the reference starts afresh.
     void Read(const char* line);
     const PadLineFacts& Facts() const { return scan_.facts; }
+    // For a pad of a recorded kind: stops the run (FatalParseError) when it has
+    // no Center, or a length or rotation the netlist cannot hold.
+    void RequireWritable(const char* line) const;
 
     // What the handlers of the line's parameters work on.
     struct Scan {
         ParamValue& param;
         const double defaultUnitScale;
         PadRecord& pad;
-        ComponentWarnings& warnings;
+        ComponentWarnings* warnings; // none: nothing is told
         PadLineFacts facts;
     };
 

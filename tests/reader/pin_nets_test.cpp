@@ -122,6 +122,23 @@ TEST(PinNets, TheFirstComponentWithRecordsStandsForItsReference)
     EXPECT_EQ(lines.Pad("1", "B"), Joined("A in ", first));
 }
 
+// Three components of one reference, the pin first in the second on one net
+// and in the third on another: told whether the first has records or not.
+TEST(PinNets, APinFirstSeenInTheSecondComponentOfThree)
+{
+    for (bool firstHasRecords : {true, false}) {
+        SCOPED_TRACE(firstHasRecords ? "the first has a record" : "the first has none");
+        Lines lines;
+        lines.Component("U1");
+        if (firstHasRecords)
+            lines.Pad("1", "X");
+        std::uint64_t second = lines.Component("U1");
+        EXPECT_EQ(lines.Pad("7", "A"), "");
+        lines.Component("U1");
+        EXPECT_EQ(lines.Pad("7", "B"), Joined("A in ", second));
+    }
+}
+
 // One component of many pads of one pin, then many components reusing its
 // reference: each is checked against the first, and against those between.
 TEST(PinNets, ManyComponentsOfOneReference)
