@@ -76,8 +76,8 @@ private:
             EndUnreadComponent();
             ReadComponentLine(line);
         } else if (!ComponentOpen()) {
-            // Pads outside a component are passed over unread, but counted
-            // when their type would have had them recorded.
+            // Pads outside a component are passed over, but counted when
+            // they would have been recorded.
             if (unread_.open && HasKeyword(line, kEndCompKeyword))
                 EndUnreadComponent();
             else if (HasKeyword(line, kPadKeyword))
