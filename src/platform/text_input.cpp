@@ -17,11 +17,12 @@ constexpr char kEndOfText = 0x1A;
 
 // One read, which waits for bytes also where the descriptor is non-blocking, as
 // a pipe from another program may be: its flags belong to every process that
-// shares it, so they are left as they are. -1 with errno when it fails.
-ssize_t ReadBlock(int fd, char* into, std::size_t bytes)
+// shares it, so they are left as they are. At offset when it is not -1. -1
+// with errno when it fails.
+ssize_t ReadBlock(int fd, char* into, std::size_t bytes, off_t offset)
 {
     for (;;) {
-        ssize_t got = ::read(fd, into, bytes);
+        ssize_t got = offset < 0 ? ::read(fd, into, bytes) : ::pread(fd, into, bytes, offset);
         if (got >= 0)
             return got;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -89,7 +90,11 @@ bool TextInput::Refill()
             held = 1;
             pendingCr_ = false;
         }
-        ssize_t got = ReadBlock(fd_.Get(), block + held, capacity_ - 1);
+        if (rawRead_ >= pauseAt_)
+            return false;
+        std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - 1, pauseAt_ - rawRead_));
+        off_t offset = readsFrom_ < 0 ? off_t{-1} : static_cast<off_t>(readsFrom_ + static_cast<std::int64_t>(rawRead_));
+        ssize_t got = ReadBlock(fd_.Get(), block + held, room, offset);
         if (got < 0) {
             int error = errno; // before the path's copy can touch it
             throw FileError::FromErrno(FileOperation::Read, path_, error);
@@ -155,6 +160,30 @@ std::size_t TextInput::ReadLine(char* dest, std::size_t maxBytes)
             break;
     }
     return taken;
+}
+
+FileResult<TextInput> TextInput::ReaderFrom(std::uint64_t offset) const
+{
+    // Offsets count from the file's first byte, so this input must have begun there.
+    off_t position = fd_.IsOpen() ? ::lseek(fd_.Get(), 0, SEEK_CUR) : -1;
+    if (RegularFileSize() == 0 || readsFrom_ >= 0 || position < 0 || static_cast<std::uint64_t>(position) != rawRead_)
+        return FileError::FromErrno(FileOperation::Read, path_, ESPIPE);
+    int fd = ::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        int error = errno;
+        return FileError::FromErrno(FileOperation::Read, path_, error);
+    }
+    TextInput input(FileDescriptor(fd), path_, kBlockSize + 1);
+    input.readsFrom_ = static_cast<std::int64_t>(offset);
+    return input;
+}
+
+std::size_t TextInput::ReadRawAt(std::uint64_t offset, char* into, std::size_t size) const
+{
+    if (!fd_.IsOpen())
+        return 0;
+    ssize_t got = ReadBlock(fd_.Get(), into, size, static_cast<off_t>(offset));
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 std::uint64_t TextInput::RegularFileSize() const

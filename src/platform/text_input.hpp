@@ -59,6 +59,24 @@ public:
     // The translated bytes read ahead and not yet taken.
     std::string_view Buffered() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
 
+    // The raw bytes read from the file so far.
+    std::uint64_t RawBytesRead() const { return rawRead_; }
+    // Reading stops before the raw byte at offset (counted from the start of
+    // this input), as if the input ended there, until Resume. A pause at or
+    // behind what was read already stops the input at once.
+    void PauseAt(std::uint64_t offset) { pauseAt_ = offset; }
+    void Resume() { pauseAt_ = UINT64_MAX; }
+    // True when the input stopped at its pause, not at its end.
+    bool Paused() const { return !ended_ && next_ == end_ && rawRead_ >= pauseAt_; }
+
+    // A second input over the same regular file from raw byte offset on, with
+    // a position of its own; this one's reading is not disturbed. The same
+    // translations apply. Only for a file read from its first byte; why not.
+    FileResult<TextInput> ReaderFrom(std::uint64_t offset) const;
+    // Up to size raw bytes of the file from offset into into, without moving
+    // this input; how many, 0 at the end or when they cannot be read.
+    std::size_t ReadRawAt(std::uint64_t offset, char* into, std::size_t size) const;
+
 private:
     TextInput(FileDescriptor fd, std::string path, std::size_t capacity);
     bool Refill(); // false at the end of the input; throws FileError
@@ -74,5 +92,9 @@ private:
     const char* next_ = nullptr;
     const char* end_ = nullptr;
     std::uint64_t rawRead_ = 0;
+    std::uint64_t pauseAt_ = UINT64_MAX;
+    // A second input reads at offsets of its own (pread) from here; -1 for
+    // one that reads at the descriptor's position.
+    std::int64_t readsFrom_ = -1;
     std::atomic<std::uint64_t>* readCounter_ = nullptr;
 };
