@@ -7,6 +7,8 @@
 
 bool Diagnostics::CountWithinCap(Warning kind)
 {
+    if (throwAtFirstWarning_)
+        throw FirstWarning{};
     return ++counts_[static_cast<std::size_t>(kind)] <= shownPerKind_ && (!hideWarnings_ || warningsAsErrors_);
 }
 

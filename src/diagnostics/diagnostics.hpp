@@ -37,6 +37,9 @@ inline constexpr std::string_view kWarningKindNames[] = {
 };
 inline constexpr std::size_t kWarningKinds = std::size(kWarningKindNames);
 
+// Thrown at the first warning of a trial reading (Diagnostics::ThrowAtFirstWarning).
+struct FirstWarning {};
+
 class Diagnostics {
 public:
     // At most this many warnings of one kind are shown unless told otherwise;
@@ -52,6 +55,9 @@ public:
     void ShowPerKind(std::uint64_t count) { shownPerKind_ = count == 0 ? UINT64_MAX : count; }
     // --fatal-warnings: warnings are told as errors, and none is hidden.
     void WarningsAsErrors() { warningsAsErrors_ = true; }
+    // A trial reading, whose results stand only where it has nothing to
+    // tell: the first warning counted throws FirstWarning.
+    void ThrowAtFirstWarning() { throwAtFirstWarning_ = true; }
     // -v: the summary line is shown also where standard error is not a terminal.
     void ShowSummaryAlways() { showSummaryAlways_ = true; }
     bool ShowsSummary() const { return showSummaryAlways_ || errors_.IsTerminal(); }
@@ -86,4 +92,5 @@ private:
     bool hideWarnings_ = false;
     bool warningsAsErrors_ = false;
     bool showSummaryAlways_ = false;
+    bool throwAtFirstWarning_ = false;
 };

@@ -339,11 +339,25 @@ unsigned PadSet::Append(PadSet&& later)
 
     // Later's blocks come behind this set's, so its places rank after every one here.
     const std::uint64_t shift = static_cast<std::uint64_t>(blocks_.size()) << 32;
-    const OrderEntry* from = later.Order();
     OrderEntry* to = Order() + count_;
-    for (std::size_t i = 0; i < later.count_; ++i) {
-        to[i] = from[i];
-        to[i].place += shift;
+    // Copied from the back, a few pages at a time, each let go once copied:
+    // the two orders never take much more memory than one.
+    constexpr std::size_t kChunk = (std::size_t{2} << 20) / sizeof(OrderEntry);
+    for (std::size_t end = later.count_; end > 0;) {
+        const std::size_t begin = end > kChunk ? end - kChunk : 0;
+        const OrderEntry* from = later.Order();
+        for (std::size_t i = begin; i < end; ++i) {
+            to[i] = from[i];
+            to[i].place += shift;
+        }
+        end = begin;
+        if (end == 0)
+            break;
+        try {
+            later.order_.Resize(end * sizeof(OrderEntry));
+        } catch (const std::bad_alloc&) {
+            // Only shrinking, which gives memory back; kept as it is where it cannot.
+        }
     }
     for (PageMapping& block : later.blocks_)
         blocks_.push_back(std::move(block));

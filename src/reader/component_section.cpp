@@ -1,221 +1,161 @@
-// The component and pad section: one pad record per recorded pad line.
+// The component section on one thread, or on two for a large file.
 #include "reader/component_section.hpp"
 
-#include "reader/component_warnings.hpp"
-#include "reader/pad_line.hpp"
-#include "reader/parameter_fields.hpp"
-#include "reader/parameter_loop.hpp"
-#include "reader/parse_error.hpp"
-#include "reader/passed_over_pad.hpp"
-#include "reader/strict_pad_checks.hpp"
-#include "reader/unit_conversion.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "platform/console.hpp"
+#include "platform/helper_thread.hpp"
 
-#include <cstdint>
-#include <cstdio>
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 namespace {
 
-class ComponentReader {
-public:
-    ComponentReader(InputReader& reader, double defaultUnitScale, PadSet& pads)
-        : reader_(reader), param_(reader.param), pads_(pads), warnings_(reader),
-          padLine_(reader.param, defaultUnitScale, pad_, warnings_), passedOver_(reader.param, defaultUnitScale)
-    {
-    }
+// The raw offset of the first Component:: line at or behind g_sectionCut's
+// place, or nothing where the input is read on one thread.
+std::optional<std::uint64_t> FindCut(const TextInput& input)
+{
+    const std::uint64_t size = input.RegularFileSize();
+    if (size == 0 || size < g_sectionCut.minimumBytes || std::thread::hardware_concurrency() < 2)
+        return std::nullopt;
+    const std::uint64_t from = g_sectionCut.searchFrom != 0 ? g_sectionCut.searchFrom : size / 2;
+    // The line feed in front of the line is looked for too; the cut must lie
+    // ahead of what the first thread has read already.
+    if (from <= input.RawBytesRead() || from > size)
+        return std::nullopt;
+    constexpr std::string_view kLineStart = "\nComponent::";
+    char window[16384];
+    const std::size_t got = input.ReadRawAt(from - 1, window, sizeof window);
+    const std::string_view bytes(window, got);
+    const std::size_t at = bytes.find(kLineStart);
+    if (at == bytes.npos)
+        return std::nullopt;
+    return from - 1 + at + 1;
+}
 
-    ComponentCounts Run()
+// The lines behind the cut, read on a second thread into records of their
+// own, with a diagnostics that gives the reading up at the first warning: its
+// records stand only where it had nothing to tell.
+class SecondPart {
+public:
+    SecondPart(TextInput input, const InputReader& first, double defaultUnitScale)
+        : input_(std::move(input)), reader_(input_), diagnostics_(console_, {}),
+          reading_(Prepared(first), defaultUnitScale, pads_)
     {
-        while (reader_.ReadRecordLine()) {
-            const char* line = reader_.line;
-            const bool componentLine = HasKeyword(line, kComponentKeyword);
-            if (failedComponentOpen_) {
-                // Its pads would only repeat the fault of its Component:: line.
-                if (!componentLine) {
-                    failedComponentOpen_ = !HasKeyword(line, kEndCompKeyword);
-                    continue;
-                }
-                failedComponentOpen_ = false;
-            }
-            if (componentLine && ComponentOpen()) {
-                // The open component lacks its EndComp::; this line opens the next one all the same.
-                if (!Tell({"nested components", line, "the component before this one has no EndComp:: line"}))
-                    break;
-                pad_.reference[0] = '\0';
-            }
-            bool read = true;
-            try {
-                ReadLine(line, componentLine);
-            } catch (const ParseError& error) {
-                read = Tell(error);
-                // Its pads would only repeat the fault.
-                if (componentLine) {
-                    pad_.reference[0] = '\0';
-                    failedComponentOpen_ = true;
-                }
-            }
-            if (!read)
-                break;
-        }
-        EndUnreadComponent();
-        return counts_;
+        reading_.StopAfterComponentLines(g_sectionCut.secondStopsAfter);
+        // Started last, once everything it works on stands.
+        thread_.emplace([this](std::stop_token stop) { Read(stop); });
+        if (!thread_->Started())
+            thread_.reset();
     }
+    SecondPart(const SecondPart&) = delete;
+    SecondPart& operator=(const SecondPart&) = delete;
+    ~SecondPart() { Stop(); }
+
+    bool Started() const { return thread_.has_value(); }
+    // Asks the reading to stop in front of its next Component:: line, and waits for it.
+    void Stop()
+    {
+        if (thread_)
+            thread_->Stop();
+    }
+    // Once stopped: whether what it read stands, and how far it got.
+    bool Usable() const { return usable_; }
+    bool ReadToTheEnd() const { return !reading_.StoppedBeforeComponent(); }
+    // The lines read and taken: the one it stopped in front of is not.
+    std::uint64_t LinesTaken() const { return reader_.recordLinesRead - (ReadToTheEnd() ? 0 : 1); }
+    ComponentReader& Reading() { return reading_; }
+    const InputReader& Reader() const { return reader_; }
 
 private:
-    // Tells a parse error and reads on, or throws it on where the first one
-    // ends the run. False once the errors' limit is reached.
-    bool Tell(const ParseError& error)
+    // The reader as the first thread's, but for its diagnostics, before the
+    // reading takes them in.
+    InputReader& Prepared(const InputReader& first)
     {
-        if (!reader_.errors.Tell(reader_, error))
-            FatalParseError(error);
-        return !reader_.errors.LimitReached();
+        diagnostics_.ThrowAtFirstWarning();
+        reader_.diagnostics = &diagnostics_;
+        reader_.strictColumns = first.strictColumns;
+        return reader_;
     }
 
-    void ReadLine(const char* line, bool componentLine)
+    void Read(std::stop_token stop) noexcept
     {
-        if (componentLine) {
-            EndUnreadComponent();
-            ReadComponentLine(line);
-        } else if (!ComponentOpen()) {
-            // Pads outside a component are passed over, but counted when
-            // they would have been recorded.
-            if (unread_.open && HasKeyword(line, kEndCompKeyword))
-                EndUnreadComponent();
-            else if (HasKeyword(line, kPadKeyword))
-                PadOutside(line);
-        } else if (HasKeyword(line, kEndCompKeyword)) {
-            pad_.reference[0] = '\0';
-        } else if (HasKeyword(line, kPadKeyword)) {
-            ReadPadLine(line);
+        try {
+            if (reading_.ReadLines(stop) && !reading_.StoppedBeforeComponent())
+                reading_.Finish();
+            usable_ = true;
+        } catch (...) {
+            // A warning, a parse error, a refusal, a failed read, no memory:
+            // the first thread reads these lines itself and meets it in turn.
+            usable_ = false;
         }
     }
 
-    // The working record's reference doubles as the open component's.
-    bool ComponentOpen() const { return pad_.reference[0] != '\0'; }
-
-    void ReadComponentLine(const char* line)
-    {
-        ScanParameters(line, kComponentKeyword.size(), param_,
-                       [this](const char* value) { return ComponentParameter(value); });
-        if (ComponentOpen()) {
-            ++counts_.components;
-            warnings_.ComponentOpened(pad_.reference, referenceLength_, pads_);
-            if (reader_.strictColumns)
-                strictChecks_.ComponentOpened();
-            return;
-        }
-        // Its pads are passed over; how many would have been recorded is known at its end.
-        unread_.open = true;
-        unread_.droppedPads = 0;
-        warnings_.ComponentWithoutReferenceOpened(line);
-    }
-
-    std::size_t ComponentParameter(const char* value)
-    {
-        if (NameIs(param_, "P1")) {
-            std::size_t consumed = param_.ParseTextValue(value);
-            referenceLength_ = CopyText(pad_.reference, param_.text, value);
-            padIndex_ = 0;
-            return consumed;
-        }
-        if (NameIs(param_, "Rotation")) {
-            // Checked, then dropped: pads carry their own rotation.
-            std::size_t consumed = ParseCountedNumbers(param_, value, 1, 1, "number of rotation values",
-                                                         "component 'Rotation' needs 1 value, found");
-            warnings_.CheckUtf8Behind(value, consumed);
-            ConvertAngle(param_);
-            return consumed;
-        }
-        warnings_.OtherComponentParameter(value);
-        return param_.ParseTextValue(value);
-    }
-
-    void EndUnreadComponent()
-    {
-        if (!unread_.open)
-            return;
-        unread_.open = false;
-        counts_.padsInComponentsWithoutP1 += unread_.droppedPads;
-        warnings_.ComponentWithoutReferenceEnded(unread_.droppedPads);
-    }
-
-    void PadOutside(const char* line)
-    {
-        NotConverted();
-        if (passedOver_.WouldBeRecorded(line))
-            PadNotRead(line);
-    }
-
-    void NotConverted()
-    {
-        if (counts_.firstPadNotConvertedLine == 0)
-            counts_.firstPadNotConvertedLine = reader_.lineNumber;
-    }
-
-    void PadNotRead(const char* line)
-    {
-        if (unread_.open) {
-            ++unread_.droppedPads;
-            return;
-        }
-        ++counts_.padsOutsideComponents;
-        warnings_.PadOutsideComponent(line);
-    }
-
-    void ReadPadLine(const char* line)
-    {
-        padLine_.Read(line);
-        const PadLineFacts& facts = padLine_.Facts();
-        ++padIndex_;
-        if (pad_.kind == PadKind::None) {
-            NotConverted();
-            ++counts_.padsOfUnrecordedType;
-            return;
-        }
-        padLine_.RequireWritable(line);
-        // The pin's length is this line's only when it has a Pin.
-        std::size_t pinLength = facts.pinLength;
-        const bool generated = pad_.pin[0] == '\0';
-        if (generated)
-            pinLength = static_cast<std::size_t>(std::snprintf(pad_.pin, sizeof pad_.pin, ".#%.3u", padIndex_));
-        if (reader_.strictColumns)
-            strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber);
-        if (unsigned wide = pads_.Insert(pad_); wide != 0)
-            NoteWideLine(wide);
-        warnings_.RecordedPad(pad_, facts, pinLength, pads_);
-    }
-
-    // Rare: only a record that comes first in pad order with a field wider than its columns comes here.
-    void NoteWideLine(unsigned wide)
-    {
-        for (std::size_t field = 0; field < kRecordFields; ++field) {
-            if ((wide & BitOf(static_cast<RecordField>(field))) != 0)
-                counts_.firstWideLine[field] = reader_.lineNumber;
-        }
-    }
-
-    struct UnreadComponent {
-        bool open = false; // a Component:: line without P1 and no EndComp:: yet
-        std::uint64_t droppedPads = 0;
-    };
-
-    InputReader& reader_;
-    ParamValue& param_;
-    PadSet& pads_;
-    PadRecord pad_;
-    ComponentWarnings warnings_;
-    PadLine padLine_;
-    PassedOverPad passedOver_;
-    StrictPadChecks strictChecks_;
-    std::uint32_t padIndex_ = 0;
-    UnreadComponent unread_;
-    bool failedComponentOpen_ = false; // a Component:: line with a parse error, and no EndComp:: yet
-    std::size_t referenceLength_ = 0;
-    ComponentCounts counts_;
+    TextInput input_;
+    InputReader reader_;
+    std::string discarded_;
+    Console console_{discarded_};
+    Diagnostics diagnostics_;
+    PadSet pads_;
+    ComponentReader reading_;
+    bool usable_ = false;
+    std::optional<HelperThread> thread_;
 };
+
+// The second part's lines and records taken over by the first thread's
+// reader, which then stands where the second part stopped. False where they
+// must be read in turn.
+bool TakeOver(InputReader& reader, ComponentReader& reading, SecondPart& second)
+{
+    second.Stop();
+    // The first thread stands at the cut's line: the second counted from 1 there.
+    const std::uint64_t lineOffset = reader.lineNumber - 1;
+    if (!second.Usable() || !reading.TakeOver(second.Reading(), lineOffset))
+        return false;
+    if (second.ReadToTheEnd()) {
+        reader.lineNumber = lineOffset + second.Reader().lineNumber;
+        reader.columnBase = second.Reader().columnBase;
+        return true;
+    }
+    // Its lines are passed by, unread, to the one it stopped in front of.
+    reader.input.Resume();
+    for (std::uint64_t line = 0; line < second.LinesTaken(); ++line)
+        reader.ReadRecordLine();
+    return true;
+}
 
 } // namespace
 
 ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScale, PadSet& pads)
 {
-    return ComponentReader(reader, defaultUnitScale, pads).Run();
+    ComponentReader reading(reader, defaultUnitScale, pads);
+    std::unique_ptr<SecondPart> second;
+    if (std::optional<std::uint64_t> cut = FindCut(reader.input)) {
+        if (FileResult<TextInput> input = reader.input.ReaderFrom(*cut)) {
+            second = std::make_unique<SecondPart>(std::move(*input), reader, defaultUnitScale);
+            if (second->Started())
+                reader.input.PauseAt(*cut);
+            else
+                second.reset();
+        }
+    }
+    if (!reading.ReadLines())
+        return reading.Finish();
+    if (second && reader.input.Paused()) {
+        const bool taken = TakeOver(reader, reading, *second);
+        second.reset();
+        g_sectionCut.partsTakenOver += taken;
+        if (taken && !reader.input.Paused())
+            reading.ReadLines();
+        else if (!taken) {
+            reader.input.Resume();
+            reading.ReadLines();
+        }
+    }
+    return reading.Finish();
 }

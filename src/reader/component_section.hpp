@@ -1,26 +1,27 @@
-// Everything behind the header: components and their pads, into the pad set.
+// Everything behind the header: components and their pads, into the pad set, on one thread or two.
 #pragma once
 
 #include "pads/pad_set.hpp"
-#include "pads/record_field.hpp"
+#include "reader/component_reader.hpp"
 #include "reader/input_reader.hpp"
 
 #include <cstdint>
 
-// What became of the pad lines, for the run's summary.
-struct ComponentCounts {
-    std::uint64_t components = 0; // opened by a P1
-    std::uint64_t padsOfUnrecordedType = 0;      // T0, T3 or no Type, inside a component
-    std::uint64_t padsOutsideComponents = 0;     // of a recorded type
-    std::uint64_t padsInComponentsWithoutP1 = 0; // of a recorded type
-    std::uint64_t componentsInHeader = 0; // passed over before the header completed
-    std::uint64_t padsInHeader = 0;       // of any type, passed over before the header completed
-    // Lines for the warnings told once the whole board is read; 0 for none.
-    std::uint64_t firstPadNotConvertedLine = 0;
-    // By RecordField: the line of the pad whose record comes first in the netlist with the field wide.
-    std::uint64_t firstWideLine[kRecordFields] = {};
-};
-
 // Reads to the end of the input and inserts a copy of every recorded pad;
-// warnings go to reader.diagnostics.
+// warnings go to reader.diagnostics. A large regular file is cut at a
+// Component:: line near its middle and its second part read on a second
+// thread at the same time, where that gives exactly what one thread gives:
+// the records in file order, the same counts, and the same diagnostics in the
+// same order. Where the second part has anything to tell, or shares a
+// reference with the first, the first thread reads it in turn instead.
 ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScale, PadSet& pads);
+
+// Where an input is cut for two threads. Tests move the cut.
+struct SectionCut {
+    std::uint64_t minimumBytes = std::uint64_t{8} << 20; // smaller files are read on one thread
+    std::uint64_t searchFrom = 0; // the cut is at the first Component:: line from here on; 0: the middle
+    // Component:: lines the second thread reads before it stops, as if asked to.
+    std::uint64_t secondStopsAfter = UINT64_MAX;
+    std::uint64_t partsTakenOver = 0; // counted as they are, for the tests to see
+};
+inline SectionCut g_sectionCut;

@@ -45,6 +45,12 @@ public:
     // The record of the pad line read last, just inserted into pads, with the
     // pin name it was given: a hole of 0, a rotation in turns, a pin on two nets.
     void RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength, const PadSet& pads);
+    // Takes over the pins that later followed, as PinNets::Absorb does.
+    bool TakeOverPins(const ComponentWarnings& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
+                      std::uint64_t lineOffset)
+    {
+        return pinNets_.Absorb(later.pinNets_, laterRecords, insertionOffset, lineOffset);
+    }
 
 private:
     // Counts a warning of this kind; true when it is to be shown. The one place

@@ -17,6 +17,7 @@ struct InputReader {
     {
         MovePastLine();
         length = ::ReadRecordLine(input, line);
+        recordLinesRead += length != 0;
         return length != 0;
     }
 
@@ -40,6 +41,7 @@ struct InputReader {
     // Lone CRs, kept in the text, end physical lines too.
     std::uint64_t lineNumber = 1;
     std::uint64_t columnBase = 0;
+    std::uint64_t recordLinesRead = 0; // lines and pieces of lines, as ReadRecordLine gave them
     ParamValue param;
     Diagnostics* diagnostics = nullptr; // none: nothing is reported
     bool strictColumns = false;         // refuse the pads the strict columns cannot hold (StrictRefusal)

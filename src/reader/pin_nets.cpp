@@ -36,39 +36,74 @@ void PinNets::OpenComponent(const char (&reference)[kPinFieldSize], std::size_t 
     padLines_.clear();
 }
 
+PinNets::Reference& PinNets::ReferenceSlot(std::uint64_t hash)
+{
+    auto* table = static_cast<Reference*>(references_.Data());
+    std::size_t mask = referenceSlots_ - 1;
+    for (std::size_t i = FirstSlot(hash, referenceSlots_);; i = (i + 1) & mask) {
+        if (table[i].hash == 0 || table[i].hash == hash)
+            return table[i];
+    }
+}
+
+bool PinNets::Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
+                     std::uint64_t lineOffset)
+{
+    if (later.laterComponentCount_ != 0)
+        return false;
+    const auto* entries = static_cast<const Reference*>(later.references_.Data());
+    for (std::size_t slot = 0; slot < later.referenceSlots_; ++slot) {
+        if (entries[slot].hash != 0 && referenceSlots_ != 0 && ReferenceSlot(entries[slot].hash).hash != 0)
+            return false;
+    }
+    // This one's last component ends where later's records begin.
+    if (reference_ && !repeated_)
+        reference_->endInsertion = insertionOffset;
+    for (std::size_t slot = 0; slot < later.referenceSlots_; ++slot) {
+        Reference entry = entries[slot];
+        if (entry.hash == 0)
+            continue;
+        // Later's last component ended with its records.
+        if (&entries[slot] == later.reference_)
+            entry.endInsertion = laterRecords;
+        if (referencesUsed_ >= referenceSlots_ / 4 * 3)
+            GrowReferences();
+        ReferenceSlot(entry.hash) = {entry.hash, entry.line + lineOffset, entry.firstInsertion + insertionOffset,
+                                     entry.endInsertion + insertionOffset};
+        ++referencesUsed_;
+    }
+    reference_ = nullptr;
+    repeated_ = false;
+    pending_ = false;
+    return true;
+}
+
 void PinNets::LookUpReference(const PadSet& pads)
 {
     pending_ = false;
     if (referencesUsed_ >= referenceSlots_ / 4 * 3)
         GrowReferences();
-    auto* table = static_cast<Reference*>(references_.Data());
-    std::size_t mask = referenceSlots_ - 1;
-    for (std::size_t i = FirstSlot(referenceHash_, referenceSlots_);; i = (i + 1) & mask) {
-        Reference& entry = table[i];
-        if (entry.hash == 0) {
-            entry = {referenceHash_, componentLine_, componentFirst_, componentFirst_};
-            ++referencesUsed_;
-            reference_ = &entry;
-            repeated_ = false;
-            componentPins_.ForgetBefore(componentFirst_);
-            return;
-        }
-        if (entry.hash != referenceHash_)
-            continue;
+    Reference& entry = ReferenceSlot(referenceHash_);
+    if (entry.hash == 0) {
+        entry = {referenceHash_, componentLine_, componentFirst_, componentFirst_};
+        ++referencesUsed_;
         reference_ = &entry;
-        repeated_ = true;
-        // The second component of a reference brings in the pins of the first, once;
-        // from then on its components add their own pins as they come.
-        for (std::uint64_t insertion = entry.firstInsertion; insertion < entry.endInsertion; ++insertion) {
-            PadSet::PinAndNet earlier = pads.InsertedPinAndNet(insertion);
-            if (!earlier.net.empty())
-                repeatedPins_.FindOrAdd(WithReference(HashText(earlier.pin), referenceHash_), insertion, earlier.pin,
-                                        pads);
-        }
-        entry.firstInsertion = entry.endInsertion;
-        AddLaterComponent();
+        repeated_ = false;
+        componentPins_.ForgetBefore(componentFirst_);
         return;
     }
+    reference_ = &entry;
+    repeated_ = true;
+    // The second component of a reference brings in the pins of the first, once;
+    // from then on its components add their own pins as they come.
+    for (std::uint64_t insertion = entry.firstInsertion; insertion < entry.endInsertion; ++insertion) {
+        PadSet::PinAndNet earlier = pads.InsertedPinAndNet(insertion);
+        if (!earlier.net.empty())
+            repeatedPins_.FindOrAdd(WithReference(HashText(earlier.pin), referenceHash_), insertion, earlier.pin,
+                                    pads);
+    }
+    entry.firstInsertion = entry.endInsertion;
+    AddLaterComponent();
 }
 
 void PinNets::AddLaterComponent()

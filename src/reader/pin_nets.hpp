@@ -57,6 +57,15 @@ public:
     // A component with this reference opens on line; its records are the next ones inserted into pads.
     void OpenComponent(const char (&reference)[kPinFieldSize], std::size_t referenceLength, std::uint64_t line,
                        const PadSet& pads);
+    // Takes over what later found while following laterRecords records that
+    // pads now holds behind this one's insertionOffset records, read
+    // lineOffset lines further on than later counted, as if this one had
+    // followed them in turn. False, leaving this as it was, when a reference
+    // of later's components came before, in this one's or in later's own:
+    // only following them in turn compares their pins.
+    bool Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
+                std::uint64_t lineOffset);
+
     // The record just inserted into pads, of the open component, read on line.
     Conflict Recorded(const char (&pin)[kPinFieldSize], std::size_t pinLength, std::string_view net,
                       std::uint64_t line, const PadSet& pads);
@@ -110,6 +119,8 @@ private:
     // earlier component had it, switches to the pins of all its components.
     void LookUpReference(const PadSet& pads);
     void GrowReferences();
+    // The slot of a reference's hash: its entry, or the empty slot it would take.
+    Reference& ReferenceSlot(std::uint64_t hash);
     // The open component, of a reference that came before.
     void AddLaterComponent();
     // The Component:: line of an earlier component of the open one's reference, by one of its records.

@@ -1,0 +1,196 @@
+// A file read on two threads, cut at any of its Component:: lines, tells exactly what one thread tells.
+#include "app/run_driver.hpp"
+#include "e2e/harness.hpp"
+#include "reader/component_section.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string err;
+    std::optional<std::string> netlist;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Outcome& run)
+{
+    return stream << "status " << run.status << "\nstdout:\n"
+                  << run.out << "stderr:\n"
+                  << run.err << "netlist: " << (run.netlist ? std::to_string(run.netlist->size()) + " bytes" : "none");
+}
+
+// Restores the one-thread settings however a test ends.
+class CutSetting {
+public:
+    explicit CutSetting(const SectionCut& cut) { g_sectionCut = cut; }
+    ~CutSetting() { g_sectionCut = SectionCut{}; }
+};
+
+// Converts board with options; parts adds how many second parts were taken over.
+Outcome Convert(const fs::path& board, const std::vector<std::string>& options, const SectionCut& cut,
+            std::uint64_t* parts = nullptr)
+{
+    CutSetting setting(cut);
+    fs::path netlist = fs::path(board).replace_extension(".ipc");
+    fs::remove(netlist);
+    std::vector<const char*> args = {"circad2ipc"};
+    for (const std::string& option : options)
+        args.push_back(option.c_str());
+    const std::string path = board.string();
+    args.push_back(path.c_str());
+    Outcome run;
+    Console out(run.out);
+    Console err(run.err);
+    run.status = RunDriver(args, out, err);
+    if (fs::exists(netlist)) {
+        std::ifstream file(netlist, std::ios::binary);
+        run.netlist = std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    if (parts)
+        *parts += g_sectionCut.partsTakenOver;
+    return run;
+}
+
+// No record lines, only long lines read past: the first thread's first read of
+// the file (a block of 1 MiB) ends in them, so a cut can fall on every line behind.
+std::string Filler()
+{
+    std::string filler;
+    const std::string line = "Note:: " + std::string(4000, 'x') + "\n";
+    while (filler.size() < (std::size_t{1} << 20) + 4096)
+        filler += line;
+    return filler;
+}
+
+struct Board {
+    const char* name;
+    std::string lines; // behind the header and the filler
+    std::vector<std::string> options = {};
+};
+
+std::string Lines(std::initializer_list<const char*> lines, const char* end = "\n")
+{
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + end;
+    return text;
+}
+
+const char* const kClean[] = {
+    "Component:: P1: U1",
+    "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: GND",
+    "Pad:: Type: T0 Center: 1mm,2mm Pin: 2 Signal: GND",
+    "Pad:: Type: T1 Center: 3mm,2mm Size: 1mm Hole: 0.5mm Pin: 3 Signal: A_NET_WIDER_THAN_ITS_COLUMNS",
+    "EndComp::",
+    "Component:: P1: R1",
+    "Pad:: Type: S1 Center: 5mm,2mm Signal: VCC",
+    "Pad:: Type: S1 Center: 6mm,2mm",
+    "EndComp::",
+    "Component:: P1: C1",
+    "Pad:: Type: S2 Center: 7mm,2mm Pin: 1 Signal: AN_EARLIER_NET_WIDER_THAN_ITS_COLUMNS",
+    "Pad:: Type: T3 Center: 7mm,2mm Pin: 2 Signal: GND",
+    "EndComp::",
+    "Component:: P1: C2",
+    "Pad:: Type: S1 Center: 8mm,2mm Pin: 12345 Signal: GND",
+    "EndComp::",
+};
+
+std::string CleanLines(const char* end = "\n")
+{
+    std::string text;
+    for (const char* line : kClean)
+        text += std::string(line) + end;
+    return text;
+}
+
+std::vector<Board> Boards()
+{
+    std::string tenOutside;
+    for (int pad = 0; pad < 6; ++pad)
+        tenOutside += "Pad:: Type: S1 Center: 1mm,1mm Pin: 1 Signal: N\n";
+    return {
+        {"clean", CleanLines()},
+        {"clean with strict columns", CleanLines(), {"--strict-columns", "-v", "--"}},
+        {"CR LF line ends and a lone CR", CleanLines("\r\n") + "Note:: a\rlone CR\r\n" + CleanLines("\r\n")},
+        {"malformed parameters on both sides",
+         Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mil,2mm Pin: 1", "EndComp::", "Component:: P1: U2",
+                "Pad:: Type: S1 Center: 1mm,2mm Pin: 1", "EndComp::", "Component:: P1: U3 Rotation: 1,2",
+                "Pad:: Type: S9 Center: 1mm Pin: 1", "EndComp::", "Component:: P1: U4",
+                "Pad:: Type: S9 Center: 1mm,2mm Pin: 1", "EndComp::"})},
+        {"warnings of one kind beyond the cap, on both sides",
+         tenOutside + CleanLines() + tenOutside + "Component:: P1: U9\nPad:: Type: S1 Center: 1mm,1mm Pin: 1 Hol: 1\n"
+                                                  "EndComp::\n" + tenOutside},
+        {"a pin on two nets across the cut",
+         Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "EndComp::"}) + CleanLines() +
+             Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: B", "EndComp::"})},
+        {"a reference on both sides without a conflict",
+         Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "EndComp::"}) + CleanLines() +
+             Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 8 Signal: B", "EndComp::"})},
+        {"a component without EndComp:: and one without P1",
+         Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "Component:: P1: U2",
+                "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "EndComp::", "Component:: Name: X",
+                "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "Component:: P1: U3",
+                "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: A", "EndComp::", "Component:: Name: Y"})},
+        {"the end-of-text mark in the middle", CleanLines() + "\x1A" + CleanLines()},
+        {"no pad converted, all passed over behind the cut",
+         Lines({"Component:: P1: U1", "Pad:: Type: T0 Center: 1mm,2mm Pin: 1", "EndComp::", "Component:: P1: U2",
+                "Pad:: Type: T3 Center: 1mm,2mm Pin: 1", "EndComp::"})},
+    };
+}
+
+// The raw offsets of the Component:: lines of lines, in a file that begins with prefix.
+std::vector<std::uint64_t> ComponentLineOffsets(const std::string& prefix, const std::string& lines)
+{
+    std::vector<std::uint64_t> offsets;
+    const std::string file = prefix + lines;
+    for (std::size_t at = file.find("\nComponent::", prefix.size() - 1); at != std::string::npos;
+         at = file.find("\nComponent::", at + 1))
+        offsets.push_back(at + 1);
+    return offsets;
+}
+
+TEST(TwoThreadReading, EveryCutTellsWhatOneThreadTells)
+{
+    const std::string prefix =
+        "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n" + Filler();
+    const SectionCut oneThread{UINT64_MAX, 0, UINT64_MAX};
+    std::uint64_t takenOver = 0;
+    for (const Board& board : Boards()) {
+        SCOPED_TRACE(board.name);
+        e2e::ScratchFolder folder;
+        folder.WriteFile("board.pcb", prefix + board.lines);
+        const fs::path path = folder.Path() / "board.pcb";
+        std::vector<std::vector<std::string>> forms = {{}, {"-v", "--"}};
+        if (!board.options.empty())
+            forms = {board.options};
+        for (const std::vector<std::string>& options : forms) {
+            SCOPED_TRACE(options.empty() ? "one argument" : options.front());
+            const Outcome expected = Convert(path, options, oneThread);
+            for (std::uint64_t cut : ComponentLineOffsets(prefix, board.lines)) {
+                // Read to its end, and stopped in front of its second Component:: line.
+                for (std::uint64_t stopsAfter : {UINT64_MAX, std::uint64_t{1}}) {
+                    SCOPED_TRACE("cut at byte " + std::to_string(cut) + ", the second part stops after " +
+                                 std::to_string(stopsAfter) + " Component:: lines");
+                    EXPECT_EQ(Convert(path, options, {0, cut, stopsAfter}, &takenOver), expected);
+                }
+            }
+        }
+    }
+    // The clean boards are read on two threads indeed.
+    EXPECT_GT(takenOver, 0u);
+}
+
+} // namespace
