@@ -1,6 +1,8 @@
 // Mapping, resizing and unmapping pages of memory, with huge pages advised.
 #include "platform/page_mapping.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
@@ -61,12 +63,20 @@ void PageMapping::Resize(std::size_t bytes)
         *this = PageMapping(bytes);
         return;
     }
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not follow mremap: pages moved away would keep
+    // their old owner's accesses and be blamed on the next mapping there.
+    PageMapping resizedCopy(bytes);
+    std::memcpy(resizedCopy.memory_, memory_, std::min(bytes, bytes_));
+    *this = std::move(resizedCopy);
+#else
     void* resized = ::mremap(memory_, bytes_, bytes, MREMAP_MAYMOVE);
     if (resized == MAP_FAILED)
         throw std::bad_alloc();
     AdviseHugePages(resized, bytes);
     memory_ = resized;
     bytes_ = bytes;
+#endif
 }
 
 void PageMapping::Unmap() noexcept
