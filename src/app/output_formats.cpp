@@ -47,8 +47,12 @@ class PreviewWriter final : public OutputWriter {
 public:
     void Write(TextOutput& output, const BoardToWrite& board) override
     {
-        WriteSvgPreview(output, board.fileName, board.pads);
+        elements_ = WriteSvgPreview(output, board.fileName, board.pads);
     }
+    void ReportWritten(Diagnostics& diagnostics) override { ReportLargePreview(diagnostics, elements_); }
+
+private:
+    std::size_t elements_ = 0;
 };
 
 } // namespace

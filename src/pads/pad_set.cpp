@@ -342,9 +342,10 @@ PadSet::Nets PadSet::CountNets() const
             __builtin_prefetch(ahead + 64);
         }
         std::string_view net = NetOf(Packed(order[i].place));
-        if (i == 0 || net != previous) {
-            ++nets.names;
-            nets.withoutNet = nets.withoutNet || net.empty();
+        if (net.empty()) {
+            ++nets.withoutNet;
+        } else if (net != previous) {
+            ++nets.named;
             previous = net;
         }
     }

@@ -54,13 +54,14 @@ public:
     // the entries are sorted in place.
     void Sort();
 
-    // The nets of a sorted set: how many different net names its records have,
-    // the empty name of records without a net among them if there are any.
-    // Counted by a pass over the order on the first call and kept until the
-    // next Insert; not while another thread visits the set.
+    // The nets of a sorted set: the different net names of its records, and
+    // the records without a net, each a net of its own (a pad connected to
+    // nothing). Counted by a pass over the order on the first call and kept
+    // until the next Insert; not while another thread visits the set.
     struct Nets {
-        std::size_t names = 0;
-        bool withoutNet = false; // some records have no net, counted in names as one
+        std::size_t named = 0;
+        std::size_t withoutNet = 0; // records
+        std::size_t Total() const { return named + withoutNet; }
     };
     Nets CountNets() const;
 
