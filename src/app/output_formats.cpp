@@ -50,6 +50,11 @@ public:
         elements_ = WriteSvgPreview(output, board.fileName, board.pads);
     }
     void ReportWritten(Diagnostics& diagnostics) override { ReportLargePreview(diagnostics, elements_); }
+    void ReportBeforeWriting(Diagnostics& diagnostics, const BoardToWrite& board) override
+    {
+        TextOutput nowhere = TextOutput::ToNowhere();
+        ReportLargePreview(diagnostics, WriteSvgPreview(nowhere, board.fileName, board.pads));
+    }
 
 private:
     std::size_t elements_ = 0;
