@@ -1,14 +1,20 @@
 // The SVG preview: a pass for the extent, the components and the counts, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
+#include "platform/helper_thread.hpp"
 #include "text/text_builder.hpp"
 #include "writer/xml_text.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <numbers>
+#include <stop_token>
 #include <unordered_map>
 #include <vector>
 
@@ -83,61 +89,68 @@ struct Survey {
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     std::int64_t leastSide = 0; // the shortest side of a pad, 0: none drawn
     std::size_t groups = 0;     // nets with a name, and records without one
-    std::size_t drawn = 0, undrawn = 0, wideDrawn = 0;
+    std::size_t drawn = 0, undrawn = 0;
+    std::size_t ringed = 0; // wide records on bottom copper, whose ring is an element of its own
     std::vector<Component> components; // in the order of their first pad
 };
 
+// The survey, from the records in the order they came in: a component's
+// pads come one after another then, so its reference is looked up once for
+// them all; a reference met again later is found by the map. The texts are
+// the set's and stay put as long as it does.
 Survey SurveyOf(const PadSet& pads)
 {
     Survey survey;
-    const PadSet::Nets nets = pads.CountNets();
-    survey.groups = nets.Total();
-    // The texts are the set's and stay put as long as it does.
+    survey.groups = pads.CountNets().Total();
     std::unordered_map<std::string_view, std::size_t> places;
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        Shape shape;
+    Component* current = nullptr;
+    pads.VisitInArrival([&](const RoundedPad& pad) {
+        Shape shape{};
         if (!ShapeOf(pad, shape)) {
             ++survey.undrawn;
             return;
         }
         ++survey.drawn;
-        survey.wideDrawn += pad.wideFields != 0 ? 1 : 0;
+        survey.ringed += pad.wideFields != 0 && pad.kind != PadKind::Through && pad.layer == kBottomCopper ? 1 : 0;
         double alongX, alongY;
         HalfExtent(shape, alongX, alongY);
         auto x = static_cast<double>(shape.x);
         auto y = static_cast<double>(shape.y);
-        if (!survey.anyDrawn) {
-            survey.minX = survey.maxX = x;
-            survey.minY = survey.maxY = y;
-            survey.anyDrawn = true;
-        }
-        survey.minX = std::min(survey.minX, x - alongX);
-        survey.maxX = std::max(survey.maxX, x + alongX);
-        survey.minY = std::min(survey.minY, y - alongY);
-        survey.maxY = std::max(survey.maxY, y + alongY);
         for (std::int64_t side : {shape.width, shape.height}) {
             if (side > 0 && (survey.leastSide == 0 || side < survey.leastSide))
                 survey.leastSide = side;
         }
-        auto [place, added] = places.try_emplace(pad.reference, survey.components.size());
-        if (added) {
-            survey.components.push_back({pad.reference, x - alongX, x + alongX, y - alongY, y + alongY});
-            return;
+        if (current == nullptr || current->reference != pad.reference) {
+            auto [place, added] = places.try_emplace(pad.reference, survey.components.size());
+            if (added)
+                survey.components.push_back({pad.reference, x, x, y, y});
+            current = &survey.components[place->second];
         }
-        Component& component = survey.components[place->second];
-        component.minX = std::min(component.minX, x - alongX);
-        component.maxX = std::max(component.maxX, x + alongX);
-        component.minY = std::min(component.minY, y - alongY);
-        component.maxY = std::max(component.maxY, y + alongY);
+        current->minX = std::min(current->minX, x - alongX);
+        current->maxX = std::max(current->maxX, x + alongX);
+        current->minY = std::min(current->minY, y - alongY);
+        current->maxY = std::max(current->maxY, y + alongY);
     });
+    // The extent is that of the components.
+    for (const Component& component : survey.components) {
+        if (!survey.anyDrawn) {
+            survey.minX = component.minX, survey.maxX = component.maxX;
+            survey.minY = component.minY, survey.maxY = component.maxY;
+            survey.anyDrawn = true;
+        }
+        survey.minX = std::min(survey.minX, component.minX);
+        survey.maxX = std::max(survey.maxX, component.maxX);
+        survey.minY = std::min(survey.minY, component.minY);
+        survey.maxY = std::max(survey.maxY, component.maxY);
+    }
     return survey;
 }
 
 // The most elements that are not a pad, its title or ring, a net or a label:
 // the root, the style, the white, the frame, the groups of labels and pads,
 // the origin, the scale bar and its words, the caption, and the legend's
-// group, its six swatches with their words and the ring of one.
-constexpr std::size_t kFixedElements = 4 + 2 + 1 + 2 + 1 + 1 + 2 * 6 + 1;
+// group and its six swatches with their words.
+constexpr std::size_t kFixedElements = 4 + 2 + 1 + 2 + 1 + 1 + 2 * 6;
 
 // Where the frame, the scale bar, the legend and the caption go, in the SVG's
 // user units (thousandths of a millimetre, y down), and the widths of strokes.
@@ -327,10 +340,11 @@ TextBuilder& HoledPath(TextBuilder& text, std::int64_t x2, std::int64_t y2, std:
     Half(text, x2) << ' ';
     Half(text, y2) << 'h' << width << 'v' << height << 'h' << -width << 'z';
     if (hole > 0) {
-        // Two half circles, from the hole's left to its right and back.
-        text << 'M';
-        Half(text, x2 + width - hole) << ' ';
-        Half(text, y2 + height) << 'a';
+        // Two half circles, from the hole's left to its right and back; the
+        // move is from the pad's corner, where the closed outline ends.
+        text << 'm';
+        Half(text, width - hole) << ' ';
+        Half(text, height) << 'a';
         Half(text, hole) << ' ';
         Half(text, hole) << " 0 1 0 " << hole << " 0a";
         Half(text, hole) << ' ';
@@ -348,6 +362,15 @@ public:
 
     std::size_t Elements() const { return elements_; }
 
+    // Goes on from records written elsewhere: the last of them had this net,
+    // and they took this many elements.
+    void GoOnAfter(std::string_view net, std::size_t elements)
+    {
+        inNet_ = true;
+        net_ = net;
+        elements_ += elements;
+    }
+
     void Head()
     {
         const PictureLayout& l = layout_;
@@ -364,15 +387,18 @@ public:
               << ".b{fill-opacity:.3;stroke:currentColor;stroke-width:" << p << ";stroke-dasharray:" << 3 * p << " "
               << 2 * p << "}\n"
               << ".t{fill-rule:evenodd}\n"
-              << ".w{fill:none;stroke:" << kWideColour << ";stroke-width:" << 2 * p << "}\n"
+              // A wide record's red ring: the outer half of a stroke under its
+              // fill, or around a dashed outline a ring of its own.
+              << ".w{stroke:" << kWideColour << ";stroke-width:" << 4 * p << ";paint-order:stroke}\n"
+              << ".g{fill:none;stroke:" << kWideColour << ";stroke-width:" << 2 * p << "}\n"
               // Hovering a pad outlines its net's pads in black and fades the others.
               << "#pads>:hover>*{stroke:#000;stroke-width:" << std::max(2 * p, l.stroke)
               << ";stroke-dasharray:none}\n"
-              << "#pads>:hover>.w{stroke:" << kWideColour << "}\n"
+              << "#pads>:hover>.g{stroke:" << kWideColour << "}\n"
               << "#pads:hover>:not(:hover){opacity:.3}\n"
               << "#legend .b{stroke-width:" << l.stroke << ";stroke-dasharray:" << 3 * l.stroke << " "
               << 2 * l.stroke << "}\n"
-              << "#legend .w{stroke-width:" << 2 * l.stroke << "}\n"
+              << "#legend .w{stroke-width:" << 4 * l.stroke << "}\n"
               << ".f{fill:#fff;stroke:#808080;stroke-width:" << l.stroke << "}\n"
               << ".s{fill:none;stroke:#000;stroke-width:" << l.stroke << "}\n"
               << ".o{fill:none;stroke:#000;stroke-width:" << l.stroke << ";pointer-events:none}\n"
@@ -462,7 +488,7 @@ private:
     void Pad(const RoundedPad& pad)
     {
         const bool wide = pad.wideFields != 0;
-        Shape shape;
+        Shape shape{};
         if (!ShapeOf(pad, shape)) {
             text_ << "<g class=\"x\">";
             Title(text_, pad, nullptr, wide);
@@ -486,20 +512,20 @@ private:
             if (!quarter)
                 text_ << " transform=\"rotate(" << -turn << " " << shape.x << " " << -shape.y << ")\"";
         };
-        if (wide) {
-            // The ring lies around the pad with a gap, so the pad keeps its look.
+        if (wide && bottom) {
+            // The ring lies around the dashed outline with a gap, so the pad keeps its look.
             const std::int64_t gap = 2 * layout_.padStroke;
-            text_ << "<rect class=\"w\"";
+            text_ << "<rect class=\"g\"";
             Box(text_, x2 - 2 * gap, y2 - 2 * gap, width + 2 * gap, height + 2 * gap);
             transform();
             text_ << "/>";
             ++elements_;
         }
         if (through) {
-            text_ << "<path class=\"t\"";
+            text_ << (wide ? "<path class=\"t w\"" : "<path class=\"t\"");
             HoledPath(text_, x2, y2, width, height, shape.hole);
         } else {
-            text_ << (bottom ? "<rect class=\"b\"" : "<rect");
+            text_ << (bottom ? "<rect class=\"b\"" : wide ? "<rect class=\"w\"" : "<rect");
             Box(text_, x2, y2, width, height);
         }
         transform();
@@ -523,16 +549,10 @@ private:
         std::int64_t x = l.frameX;
         text_ << "<g id=\"legend\">";
         const char* swatches[] = {"<rect class=\"c14\"", "<rect class=\"c14 b\"", "<path class=\"c14 t\"",
-                                  "<rect class=\"n\"", "<rect class=\"c14\"", "<path class=\"o\""};
+                                  "<rect class=\"n\"", "<rect class=\"c14 w\"", "<path class=\"o\""};
         for (std::size_t i = 0; i < std::size(kLegendWords); ++i) {
             if (kLegendWords[i] == "origin" && !l.origin)
                 continue;
-            if (kLegendWords[i] == "wider than its columns") {
-                const std::int64_t gap = l.stroke * 2;
-                text_ << "<rect class=\"w\"";
-                Box(text_, 2 * (x - gap), 2 * (top - gap), size + 2 * gap, size + 2 * gap) << "/>";
-                ++elements_;
-            }
             text_ << swatches[i];
             if (kLegendWords[i] == "through-hole") {
                 HoledPath(text_, 2 * x, 2 * top, size, size, size / 2);
@@ -557,6 +577,110 @@ private:
     std::size_t elements_ = 0;
     bool inNet_ = false;
     std::string_view net_;
+};
+
+// The pads of a large set, formatted in chunks on two threads and written in
+// order by the calling thread, as the netlist's records are: each chunk by one
+// thread into a slot of its own, from the net of the record before it.
+class PadsOnTwoThreads {
+public:
+    static constexpr std::size_t kChunkRecords = 2048;
+    // No record takes more: a net's group opened and closed, a ring, a path
+    // of numbers of 16 characters, and a title of names each byte of which
+    // is at most six characters (&quot;).
+    static constexpr std::size_t kMostBytes = 4096;
+    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
+
+    // Throws std::bad_alloc, before any thread is started.
+    PadsOnTwoThreads(const PadSet& pads, const PictureLayout& layout, bool padTitles)
+        : pads_(pads), layout_(layout), padTitles_(padTitles),
+          chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
+    {
+        // Only the pages written take memory.
+        for (Slot& slot : slots_)
+            slot.bytes = std::make_unique_for_overwrite<char[]>(kChunkRecords * kMostBytes);
+    }
+
+    // False when no second thread could be had, and then nothing is written.
+    // Otherwise the elements written. When a write throws, the lock goes first,
+    // then the helper, which ends the second thread's wait and joins it.
+    bool Write(TextOutput& output, std::size_t& elements)
+    {
+        HelperThread helper([this](std::stop_token stop) { Help(stop); });
+        if (!helper.Started())
+            return false;
+        std::unique_lock lock(mutex_);
+        while (written_ < chunks_) {
+            Slot& next = slots_[written_ % kSlots];
+            if (next.ready) {
+                lock.unlock();
+                output.Write({next.bytes.get(), next.length});
+                elements += next.elements;
+                lock.lock();
+                next.ready = false;
+                ++written_;
+                changed_.notify_all();
+            } else if (Claimable()) {
+                FormatClaimed(lock);
+            } else {
+                changed_.wait(lock);
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<char[]> bytes;
+        std::size_t length = 0;
+        std::size_t elements = 0;
+        bool ready = false;
+    };
+
+    bool Claimable() const { return claimed_ < chunks_ && claimed_ < written_ + kSlots; }
+
+    // With the lock held, which is let go while the chunk is formatted.
+    void FormatClaimed(std::unique_lock<std::mutex>& lock)
+    {
+        std::size_t chunk = claimed_++;
+        Slot& slot = slots_[chunk % kSlots];
+        lock.unlock();
+        TextBuilder text(slot.bytes.get(), kChunkRecords * kMostBytes);
+        PictureWriter picture(text, layout_, padTitles_);
+        const std::size_t first = chunk * kChunkRecords;
+        const std::size_t last = std::min(first + kChunkRecords, pads_.Size());
+        if (first > 0)
+            pads_.VisitInOrder(first - 1, first, [&](const RoundedPad& pad) { picture.GoOnAfter(pad.net, 0); });
+        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) { picture.Record(pad); });
+        assert(!text.Cut());
+        slot.length = text.Size();
+        slot.elements = picture.Elements();
+        lock.lock();
+        slot.ready = true;
+        changed_.notify_all();
+    }
+
+    void Help(std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, stop, [this] { return claimed_ >= chunks_ || Claimable(); });
+            if (claimed_ >= chunks_ || stop.stop_requested())
+                return;
+            FormatClaimed(lock);
+        }
+    }
+
+    const PadSet& pads_;
+    const PictureLayout& layout_;
+    const bool padTitles_;
+    const std::size_t chunks_;
+    Slot slots_[kSlots];
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::size_t claimed_ = 0; // chunks taken by a thread
+    std::size_t written_ = 0; // chunks written, in order
 };
 
 } // namespace
@@ -585,7 +709,7 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
     const PictureLayout layout = PictureLayoutFor(survey, fileName.size() + 44 + 3 * digits);
     // The pads' own titles go where they keep the file within what every viewer takes.
     const std::size_t withoutTitles = kFixedElements + 2 * survey.groups + survey.components.size() +
-                                      survey.drawn + survey.wideDrawn + 2 * survey.undrawn;
+                                      survey.drawn + survey.ringed + 2 * survey.undrawn;
     const bool padTitles = withoutTitles + survey.drawn <= kManyPreviewElements;
 
     // The whole file goes through one builder, which hands the output its room whenever it is full.
@@ -593,7 +717,20 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
     PictureWriter picture(text, layout, padTitles);
     picture.Head();
     picture.References(survey.components);
-    pads.VisitInOrder([&](const RoundedPad& pad) { picture.Record(pad); });
+    bool written = false;
+    if (pads.Size() >= PadsOnTwoThreads::kLeastRecords) {
+        text.Flush();
+        auto twoThreads = std::make_unique<PadsOnTwoThreads>(pads, layout, padTitles);
+        std::size_t elements = 0;
+        written = twoThreads->Write(output, elements);
+        if (written) {
+            std::string_view lastNet;
+            pads.VisitInOrder(pads.Size() - 1, pads.Size(), [&](const RoundedPad& pad) { lastNet = pad.net; });
+            picture.GoOnAfter(lastNet, elements);
+        }
+    }
+    if (!written)
+        pads.VisitInOrder([&](const RoundedPad& pad) { picture.Record(pad); });
     picture.Tail(through, surface, nets, fileName);
     text.Flush();
     return picture.Elements();

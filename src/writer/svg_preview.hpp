@@ -14,12 +14,14 @@
 // grey group of its own; hovering a pad outlines every pad of its net. Pads on
 // top copper are filled, on bottom copper tinted with a dashed outline;
 // through-hole pads are filled with their hole open; a record wider than its
-// columns has a red ring around it. Each pad carries a <title> (reference-pin,
-// side, position in mm) unless those titles would take the file past
-// kManyPreviewElements. Under the pads a label names each component at the
-// middle of its pads; over them the origin; below them a scale bar, a legend
-// of the marks and a caption with the netlist's file name and its counts.
-// Returns the number of XML elements written.
+// columns has a red ring around it: the outer half of a stroke under its fill,
+// or around a bottom pad's dashed outline a ring of its own. Each pad carries
+// a <title> (reference-pin, side, position in mm) unless those titles would
+// take the file past kManyPreviewElements. Under the pads a label names each
+// component at the middle of its pads; over them the origin; below them a
+// scale bar, a legend of the marks and a caption with the netlist's file name
+// and its counts. A large set is formatted on two threads; the bytes are the
+// same. Returns the number of XML elements written.
 std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads);
 
 // Some viewers refuse SVG files of more elements than this.

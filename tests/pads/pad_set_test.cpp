@@ -193,6 +193,14 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
         ++visited;
     });
     EXPECT_EQ(visited, count);
+    // The visit in arrival reads the blocks straight through, sorted or not.
+    int arrived = 0;
+    pads.VisitInArrival([&](const RoundedPad& pad) {
+        EXPECT_EQ(pad.centerX, (count - 1 - arrived) * 1000.0) << arrived; // thousandths
+        EXPECT_EQ(pad.net, arrived % 2 ? "B" : "A") << arrived;
+        ++arrived;
+    });
+    EXPECT_EQ(arrived, count);
 }
 
 // Keys equal in their first 24 bytes, one of them ending right behind those

@@ -74,17 +74,18 @@ def classes(element):
 
 
 def pads_of(pads):
-    """(group, ringed, shape) for each pad, in the file's order."""
+    """(group, ringed, shape) for each pad, in the file's order: a ring is a stroke under the pad's
+    fill, or on bottom copper a rectangle of its own before it."""
     found = []
     for group in pads:
         ringed = False
         for shape in group:
             if shape.tag == SVG + "title":
                 continue
-            if "w" in classes(shape) and shape.find(SVG + "title") is None:
+            if "g" in classes(shape):
                 ringed = True
                 continue
-            found.append((group, ringed, shape))
+            found.append((group, ringed or "w" in classes(shape), shape))
             ringed = False
     return found
 

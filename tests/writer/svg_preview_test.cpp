@@ -75,7 +75,9 @@ TEST(SvgPreview, OneElementPerRecordPlacedAsInTheNetlist)
     EXPECT_EQ(Count(svg, "<g class=\"c"), 5u);
     EXPECT_EQ(Count(svg, "<g class=\"n\">"), 1u);
     EXPECT_EQ(Count(svg, "<title>"), 6u + 5u);
-    const auto group = [](const std::string& net) { return "<g class=\"c" + std::to_string(NetColourIndex(net)) + "\">"; };
+    const auto group = [](const std::string& net) {
+        return "<g class=\"c" + std::to_string(NetColourIndex(net)) + "\">";
+    };
 
     // Rounded as the netlist rounds; y changes sign for the SVG's y down.
     EXPECT_EQ(ElementOf(svg, "C12-2"), "<rect x=\"24765\" y=\"-10477.5\" width=\"1270\" height=\"635\">"
@@ -86,20 +88,24 @@ TEST(SvgPreview, OneElementPerRecordPlacedAsInTheNetlist)
     EXPECT_EQ(ElementOf(svg, "U7-14"), "<rect class=\"b\" x=\"-617.5\" y=\"-150\" width=\"1235\" height=\"300\">"
                                        "<title>U7-14, bottom, x -0.000 y 0.000 mm</title></rect>");
     // Through-hole: one path, the pad with its hole cut out.
-    EXPECT_EQ(ElementOf(svg, "U1-1"), "<path class=\"t\" d=\"M11938 2413h1524v1524h-1524zM12300 3175a400 400 0 1 0 "
+    EXPECT_EQ(ElementOf(svg, "U1-1"), "<path class=\"t\" d=\"M11938 2413h1524v1524h-1524zm362 762a400 400 0 1 0 "
                                       "800 0a400 400 0 1 0 -800 0z\"><title>U1-1, both sides, x 12.700 y -3.175 mm"
                                       "</title></path>");
     // Any other turn turns about the centre, counter-clockwise on the board.
     EXPECT_EQ(ElementOf(svg, "R2-1"), "<rect x=\"-2000\" y=\"-500\" width=\"4000\" height=\"1000\" "
-                                      "transform=\"rotate(-30 0 0)\"><title>R2-1, top, x 0.000 y 0.000 mm</title></rect>");
+                                      "transform=\"rotate(-30 0 0)\"><title>R2-1, top, x 0.000 y 0.000 mm</title>"
+                                      "</rect>");
     // No net: a grey group of its own; a generated pin name is wider than its
     // columns: a red ring around the pad; 450 degrees turns as 90.
-    const std::string lone = svg.substr(svg.find("<g class=\"n\">"));
-    EXPECT_TRUE(lone.starts_with("<g class=\"n\"><rect class=\"w\"")) << lone;
-    EXPECT_NE(lone.find("/><rect x=\"501\" y=\"-477.5\" width=\"1000\" height=\"953\"><title>R5-.#003, "
-                        "no copper layer named, x 1.001 y 0.001 mm, no net, wider than its columns</title></rect>\r\n"
-                        "</g>"),
-              std::string::npos) << lone;
+    EXPECT_NE(svg.find("<g class=\"n\"><rect class=\"w\" x=\"501\" y=\"-477.5\" width=\"1000\" height=\"953\">"
+                       "<title>R5-.#003, no copper layer named, x 1.001 y 0.001 mm, no net, wider than its columns"
+                       "</title></rect>\r\n</g>"),
+              std::string::npos);
+    // On bottom copper the ring is a rectangle of its own around the dashed outline.
+    const std::string ringed =
+        Preview({{PadKind::Surface, kBottomCopper, "A_NET_NAME_TOO_WIDE", "R1", "1", 0, 0, 2, 1, 0, 0}});
+    EXPECT_NE(ringed.find("<rect class=\"g\" x=\"-"), std::string::npos);
+    EXPECT_EQ(Count(ringed, "class=\"g\""), 1u);
     // A value with no drawing keeps its element and title, without geometry.
     EXPECT_EQ(ElementOf(svg, "R1-1"), "<g class=\"x\"><title>R1-1, top, not drawn: a value out of range</title></g>");
     EXPECT_EQ(GroupOf(svg, "N1"), group("N1") + "<title>N1</title>\r\n" + ElementOf(svg, "R1-1") + "\r\n</g>");
@@ -170,6 +176,38 @@ TEST(SvgPreview, ANetHasOneColourAndTheSetOfNetsIsCounted)
     EXPECT_EQ(Count(svg, "<g class=\"n\">"), 2u);
     EXPECT_NE(svg.find("<title>Gr\xc3\xb6\xc3\x9f</title>"), std::string::npos);
     EXPECT_NE(svg.find("5 test records (0 through-hole, 5 surface), 4 nets"), std::string::npos);
+}
+
+// A large set is formatted in chunks on two threads: nets that run across
+// chunks stay one group each, every group is closed, and each record is one element.
+TEST(SvgPreview, ALargeSetIsOneWholeFromItsChunks)
+{
+    PadSet set;
+    const char* nets[] = {"", "A", "B", "C", "D", "E", "F", "G"};
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        const std::string reference = "R" + std::to_string(i / 4);
+        const std::string pin = std::to_string(i % 4 + 1);
+        // Few pads without a net, the rest in long runs per net.
+        const char* net = i % 1000 == 0 ? nets[0] : nets[1 + i * 7 / count];
+        set.Insert(MakePad({PadKind::Surface, kTopCopper, net, reference.c_str(), pin.c_str(), i % 200 * 1.0,
+                            i / 200 * 1.0, 0.5, 0.5, 0, 0}));
+    }
+    set.Sort();
+    std::string svg;
+    TextOutput output = TextOutput::ToBytes(svg);
+    const std::size_t elements = WriteSvgPreview(output, U"board.ipc", set);
+    ASSERT_TRUE(output.Finish());
+    EXPECT_EQ(Count(svg, "<g class=\"c"), 7u);
+    EXPECT_EQ(Count(svg, "<g class=\"n\">"), 20u);
+    EXPECT_EQ(Count(svg, "<g "), Count(svg, "</g>"));
+    EXPECT_EQ(Count(svg, "<rect x="), static_cast<std::size_t>(count));
+    EXPECT_EQ(Count(svg, "<title>"), static_cast<std::size_t>(count) + 7u);
+    std::size_t tags = 0;
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1))
+        tags += std::isalpha(static_cast<unsigned char>(svg[at + 1])) ? 1 : 0;
+    EXPECT_EQ(elements, tags);
+    EXPECT_TRUE(svg.ends_with("</svg>\r\n"));
 }
 
 // The scale bar is the longest of 1, 2 and 5 times a power of ten within a

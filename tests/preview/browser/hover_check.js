@@ -62,7 +62,7 @@ function padStyles() {
         const title = group.querySelector(":scope > title");
         const net = title ? title.textContent : "";
         return [...group.children]
-            .filter((shape) => shape.tagName !== "title" && !shape.classList.contains("w"))
+            .filter((shape) => shape.tagName !== "title" && !shape.classList.contains("g"))
             .map((shape) => ({
                 net,
                 pad: shape.querySelector("title").textContent,
@@ -85,7 +85,7 @@ async function checkPreview(browser, svg) {
     const target = await page.evaluate(() => {
         const group = [...document.querySelectorAll("#pads > g")]
             .find((g) => g.querySelector(":scope > title")?.textContent === "GND");
-        const pad = [...group.querySelectorAll(":scope > rect")].find((r) => !r.classList.contains("w") &&
+        const pad = [...group.querySelectorAll(":scope > rect")].find((r) => !r.classList.contains("g") &&
                                                                           !r.classList.contains("b"));
         const box = pad.getBoundingClientRect();
         const x = box.x + box.width / 2, y = box.y + box.height / 2;
