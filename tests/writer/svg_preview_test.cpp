@@ -186,7 +186,9 @@ TEST(SvgPreview, ALargeSetIsOneWholeFromItsChunks)
     const char* nets[] = {"", "A", "B", "C", "D", "E", "F", "G"};
     const int count = 20000;
     for (int i = 0; i < count; ++i) {
-        const std::string reference = "R" + std::to_string(i / 4);
+        // Piece by piece: g++ 12's optimised build warns falsely about "R" + a string.
+        std::string reference = "R";
+        reference += std::to_string(i / 4);
         const std::string pin = std::to_string(i % 4 + 1);
         // Few pads without a net, the rest in long runs per net.
         const char* net = i % 1000 == 0 ? nets[0] : nets[1 + i * 7 / count];
