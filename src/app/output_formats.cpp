@@ -47,8 +47,17 @@ class PreviewWriter final : public OutputWriter {
 public:
     void Write(TextOutput& output, const BoardToWrite& board) override
     {
-        WriteSvgPreview(output, board.fileName, board.pads);
+        elements_ = WriteSvgPreview(output, board.fileName, board.pads);
     }
+    void ReportWritten(Diagnostics& diagnostics) override { ReportLargePreview(diagnostics, elements_); }
+    void ReportBeforeWriting(Diagnostics& diagnostics, const BoardToWrite& board) override
+    {
+        TextOutput nowhere = TextOutput::ToNowhere();
+        ReportLargePreview(diagnostics, WriteSvgPreview(nowhere, board.fileName, board.pads));
+    }
+
+private:
+    std::size_t elements_ = 0;
 };
 
 } // namespace

@@ -33,4 +33,7 @@ public:
     // Once the output is whole in its place: what it has to tell (warnings on
     // what was written). An output that failed tells nothing.
     virtual void ReportWritten(Diagnostics&) {}
+    // --fatal-warnings: tells before any output is made the warnings that
+    // ReportWritten would give once this one is written.
+    virtual void ReportBeforeWriting(Diagnostics&, const BoardToWrite&) {}
 };

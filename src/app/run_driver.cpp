@@ -194,9 +194,9 @@ std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, 
     return std::nullopt;
 }
 
-// --fatal-warnings: the warnings on the netlist's fields come before it is
-// written, from a netlist written nowhere, so that no output is made for a
-// file with a warning. True when the file fails.
+// --fatal-warnings: the warnings on the netlist's fields and on the size of
+// the preview come before they are written, from outputs written nowhere, so
+// that no output is made for a file with a warning. True when the file fails.
 bool FailsOnWarnings(ConversionRun& run, const BoardToWrite& board)
 {
     const std::uint64_t* lines = board.firstWideLines;
@@ -207,6 +207,8 @@ bool FailsOnWarnings(ConversionRun& run, const BoardToWrite& board)
         WriteIpc356(nowhere, board.fileName, board.pads, *report);
         ReportWideFields(run.diagnostics, *report, lines);
     }
+    for (PlannedOutput& output : run.conversion.outputs)
+        output.writer->ReportBeforeWriting(run.diagnostics, board);
     if (run.diagnostics.WarningCount() == 0)
         return false;
     run.diagnostics.NoteUnshown();

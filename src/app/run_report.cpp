@@ -5,6 +5,7 @@
 #include "pads/record_field.hpp"
 #include "reader/byte_location.hpp"
 #include "reader/header_section.hpp"
+#include "writer/svg_preview.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -208,19 +209,29 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, con
     }
 }
 
+void ReportLargePreview(Diagnostics& diagnostics, std::size_t elements)
+{
+    if (elements <= kManyPreviewElements || !diagnostics.CountWithinCap(Warning::LargePreview))
+        return;
+    DiagnosticText text;
+    text << "the preview holds " << elements << " SVG elements: some viewers refuse files of more than "
+         << kManyPreviewElements << "; the netlist is not affected";
+    diagnostics.Warn(SourceLocation{}, text.View());
+    diagnostics.Note(SourceLocation{}, "past that size the pads carry no titles of their own; their nets' groups keep theirs");
+}
+
 void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads)
 {
     if (!diagnostics.ShowsSummary())
         return;
     // The set counts the nets on the first call, not before: most runs do not
-    // print this. Records without a net count as one net here; the preview's
-    // caption leaves them out.
-    const PadSet::Nets nets = pads.CountNets();
+    // print this. The preview's caption counts them alike.
+    const std::size_t nets = pads.CountNets().Total();
     DiagnosticText text;
     auto plural = [](std::uint64_t count) { return count == 1 ? "" : "s"; };
     text << diagnostics.Path() << ": " << Count(pads) << " test record" << plural(Count(pads)) << " ("
          << pads.Count(PadKind::Through) << " through-hole, " << pads.Count(PadKind::Surface) << " surface), "
-         << nets.names << " net" << plural(nets.names) << ", " << counts.components << " component"
+         << nets << " net" << plural(nets) << ", " << counts.components << " component"
          << plural(counts.components);
     std::uint64_t notConverted = counts.padsOfUnrecordedType + counts.padsOutsideComponents +
                                  counts.padsInComponentsWithoutP1 + counts.padsInHeader;

@@ -42,3 +42,6 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, con
 
 // One line on what was converted and what not, only where a person reads standard error.
 void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads);
+
+// The file-level warning on a preview of more elements than some viewers take; none for fewer.
+void ReportLargePreview(Diagnostics& diagnostics, std::size_t elements);

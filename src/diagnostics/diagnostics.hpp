@@ -22,7 +22,8 @@
     X(PinOnTwoNets, "pins on two nets")                              \
     X(NoRecord, "netlists without records")                          \
     X(LineInHeader, "lines before the header is complete")           \
-    X(WideField, "fields wider than their columns")
+    X(WideField, "fields wider than their columns")                  \
+    X(LargePreview, "previews too large for some viewers")
 
 enum class Warning : std::uint8_t {
 #define CIRCAD2IPC_WARNING_ENUMERATOR(kind, name) kind,

@@ -255,7 +255,10 @@ unsigned PadSet::Insert(const PadRecord& record)
 
     // Room first, in the blocks and in the order, so a failure leaves the set as it was.
     if (blocks_.empty() || blocks_.back().Bytes() - used_ < size) {
+        blockEnds_.reserve(blocks_.size());
         blocks_.emplace_back(BlockBytes(blocks_.size()));
+        if (blocks_.size() > 1)
+            blockEnds_.push_back(used_);
         used_ = 0;
     }
     if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ == capacity)
@@ -428,15 +431,21 @@ PadSet::Nets PadSet::CountNets() const
             __builtin_prefetch(ahead + 64);
         }
         std::string_view net = NetOf(Packed(order[i].place));
-        if (i == 0 || net != previous) {
-            ++nets.names;
-            nets.withoutNet = nets.withoutNet || net.empty();
+        if (net.empty()) {
+            ++nets.withoutNet;
+        } else if (net != previous) {
+            ++nets.named;
             previous = net;
         }
     }
     nets_ = nets;
     netsCounted_ = true;
     return nets;
+}
+
+std::size_t PadSet::PackedBytes(const unsigned char* packed)
+{
+    return TextsOffset(packed) + packed[kReferenceLength] + packed[kPinLength] + packed[kNetLength];
 }
 
 void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)

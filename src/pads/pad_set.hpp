@@ -61,13 +61,14 @@ public:
     // the entries are sorted in place.
     void Sort();
 
-    // The nets of a sorted set: how many different net names its records have,
-    // the empty name of records without a net among them if there are any.
-    // Counted by a pass over the order on the first call and kept until the
-    // next Insert; not while another thread visits the set.
+    // The nets of a sorted set: the different net names of its records, and
+    // the records without a net, each a net of its own (a pad connected to
+    // nothing). Counted by a pass over the order on the first call and kept
+    // until the next Insert; not while another thread visits the set.
     struct Nets {
-        std::size_t names = 0;
-        bool withoutNet = false; // some records have no net, counted in names as one
+        std::size_t named = 0;
+        std::size_t withoutNet = 0; // records
+        std::size_t Total() const { return named + withoutNet; }
     };
     Nets CountNets() const;
 
@@ -100,6 +101,22 @@ public:
         }
     }
 
+    // Every record in the order of insertion, before or after Sort: the
+    // blocks read straight through, much faster than the visit in order.
+    template <typename Visit>
+    void VisitInArrival(Visit&& visit) const
+    {
+        RoundedPad pad;
+        for (std::size_t block = 0; block < blocks_.size(); ++block) {
+            const auto* packed = static_cast<const unsigned char*>(blocks_[block].Data());
+            const unsigned char* end = packed + (block + 1 < blocks_.size() ? blockEnds_[block] : used_);
+            for (; packed < end; packed += PackedBytes(packed)) {
+                Unpack(packed, pad);
+                visit(static_cast<const RoundedPad&>(pad));
+            }
+        }
+    }
+
 private:
     // Blocks start small, for small boards in little memory, and double up to
     // a whole number of huge pages.
@@ -124,12 +141,14 @@ private:
     }
     OrderEntry* Order() const { return static_cast<OrderEntry*>(order_.Data()); }
     static void Unpack(const unsigned char* packed, RoundedPad& pad);
+    static std::size_t PackedBytes(const unsigned char* packed);
 
     static std::size_t BlockBytes(std::size_t block);
     unsigned FirstWideInPadOrder(std::uint64_t place, unsigned wideFields);
 
     std::vector<PageMapping> blocks_;
     std::size_t used_ = 0; // bytes taken in the last block
+    std::vector<std::size_t> blockEnds_; // bytes taken in each block before the last
     // One entry per record, in pages that grow without copying: a std::vector
     // would copy the entries and fill fresh memory at every step.
     PageMapping order_;

@@ -1,14 +1,22 @@
-// The SVG preview: a pass for the extent, then one shape per record, streamed.
+// The SVG preview: a pass for the extent, the components and the counts, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
+#include "platform/helper_thread.hpp"
 #include "text/text_builder.hpp"
 #include "writer/xml_text.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <numbers>
+#include <stop_token>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -67,66 +75,120 @@ void HalfExtent(const Shape& shape, double& alongX, double& alongY)
     alongY = std::max((w * s + h * c) / 2, hole / 2);
 }
 
-// What the frame needs, from a first pass over the records: the extent of what is drawn.
-struct Extent {
-    bool anyDrawn = false;
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+
+// A component's label goes at the middle of the box around its pads.
+struct Component {
+    std::string_view reference;
+    double minX, maxX, minY, maxY;
 };
 
-Extent ExtentOf(const PadSet& pads)
+// What the picture needs before its first pad, from a pass over the records:
+// the extent of what is drawn, the components, and how many of each element.
+struct Survey {
+    bool anyDrawn = false;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    std::int64_t leastSide = 0; // the shortest side of a pad, 0: none drawn
+    std::size_t groups = 0;     // nets with a name, and records without one
+    std::size_t drawn = 0, undrawn = 0;
+    std::size_t ringed = 0; // wide records on bottom copper, whose ring is an element of its own
+    std::vector<Component> components; // in the order of their first pad
+};
+
+// The survey, from the records in the order they came in: a component's
+// pads come one after another then, so its reference is looked up once for
+// them all; a reference met again later is found by the map. The texts are
+// the set's and stay put as long as it does.
+Survey SurveyOf(const PadSet& pads)
 {
-    Extent extent;
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        Shape shape;
-        if (!ShapeOf(pad, shape))
+    Survey survey;
+    survey.groups = pads.CountNets().Total();
+    std::unordered_map<std::string_view, std::size_t> places;
+    Component* current = nullptr;
+    pads.VisitInArrival([&](const RoundedPad& pad) {
+        Shape shape{};
+        if (!ShapeOf(pad, shape)) {
+            ++survey.undrawn;
             return;
+        }
+        ++survey.drawn;
+        survey.ringed += pad.wideFields != 0 && pad.kind != PadKind::Through && pad.layer == kBottomCopper ? 1 : 0;
         double alongX, alongY;
         HalfExtent(shape, alongX, alongY);
         auto x = static_cast<double>(shape.x);
         auto y = static_cast<double>(shape.y);
-        if (!extent.anyDrawn) {
-            extent.minX = extent.maxX = x;
-            extent.minY = extent.maxY = y;
-            extent.anyDrawn = true;
+        for (std::int64_t side : {shape.width, shape.height}) {
+            if (side > 0 && (survey.leastSide == 0 || side < survey.leastSide))
+                survey.leastSide = side;
         }
-        extent.minX = std::min(extent.minX, x - alongX);
-        extent.maxX = std::max(extent.maxX, x + alongX);
-        extent.minY = std::min(extent.minY, y - alongY);
-        extent.maxY = std::max(extent.maxY, y + alongY);
+        if (current == nullptr || current->reference != pad.reference) {
+            auto [place, added] = places.try_emplace(pad.reference, survey.components.size());
+            if (added)
+                survey.components.push_back({pad.reference, x, x, y, y});
+            current = &survey.components[place->second];
+        }
+        current->minX = std::min(current->minX, x - alongX);
+        current->maxX = std::max(current->maxX, x + alongX);
+        current->minY = std::min(current->minY, y - alongY);
+        current->maxY = std::max(current->maxY, y + alongY);
     });
-    return extent;
+    // The extent is that of the components.
+    for (const Component& component : survey.components) {
+        if (!survey.anyDrawn) {
+            survey.minX = component.minX, survey.maxX = component.maxX;
+            survey.minY = component.minY, survey.maxY = component.maxY;
+            survey.anyDrawn = true;
+        }
+        survey.minX = std::min(survey.minX, component.minX);
+        survey.maxX = std::max(survey.maxX, component.maxX);
+        survey.minY = std::min(survey.minY, component.minY);
+        survey.maxY = std::max(survey.maxY, component.maxY);
+    }
+    return survey;
 }
 
-// The caption's counts. Records without a net are no net here; the summary
-// line on standard error counts them as one.
-struct Caption {
-    std::size_t through = 0;
-    std::size_t surface = 0;
-    std::size_t nets = 0;
-};
+// The most elements that are not a pad, its title or ring, a net or a label:
+// the root, the style, the white, the frame, the groups of labels and pads,
+// the origin, the scale bar and its words, the caption, and the legend's
+// group and its six swatches with their words.
+constexpr std::size_t kFixedElements = 4 + 2 + 1 + 2 + 1 + 1 + 2 * 6;
 
-Caption CaptionOf(const PadSet& pads)
-{
-    const PadSet::Nets nets = pads.CountNets();
-    return {pads.Count(PadKind::Through), pads.Count(PadKind::Surface), nets.names - (nets.withoutNet ? 1 : 0)};
-}
-
-// Where the frame, the scale bar and the caption go, in the SVG's user units
-// (thousandths of a millimetre, y down).
+// Where the frame, the scale bar, the legend and the caption go, in the SVG's
+// user units (thousandths of a millimetre, y down), and the widths of strokes.
 struct PictureLayout {
     std::int64_t frameX, frameY, frameWidth, frameHeight;
     std::int64_t font, stroke;
+    std::int64_t padStroke; // a pad's outline: a sixth of the shortest side at most
+    std::int64_t labelFont; // the components' labels: about a quarter of a component
     std::int64_t viewX, viewY, viewWidth, viewHeight;
     std::int64_t pixelWidth, pixelHeight;
     std::int64_t bar; // the scale bar's length: 1, 2 or 5 times a power of ten
+    bool origin;      // the origin is within the frame
 };
 
-PictureLayout PictureLayoutFor(const Extent& extent, std::size_t captionChars)
+// The legend's entries, each a swatch and its words.
+constexpr std::string_view kLegendWords[] = {"top", "bottom", "through-hole", "no net", "wider than its columns",
+                                             "origin"};
+
+// At a generous 0.6 em a character.
+std::int64_t TextWidth(std::size_t chars, std::int64_t font)
 {
-    double minX = extent.anyDrawn ? extent.minX : 0;
-    double maxX = extent.anyDrawn ? extent.maxX : 10000;
-    double minY = extent.anyDrawn ? extent.minY : 0;
-    double maxY = extent.anyDrawn ? extent.maxY : 10000;
+    return static_cast<std::int64_t>(chars) * font * 6 / 10;
+}
+
+std::int64_t LegendWidth(std::int64_t font)
+{
+    std::int64_t width = 0;
+    for (std::string_view words : kLegendWords)
+        width += 2 * font + TextWidth(words.size(), font);
+    return width;
+}
+
+PictureLayout PictureLayoutFor(const Survey& survey, std::size_t captionChars)
+{
+    double minX = survey.anyDrawn ? survey.minX : 0;
+    double maxX = survey.anyDrawn ? survey.maxX : 10000;
+    double minY = survey.anyDrawn ? survey.minY : 0;
+    double maxY = survey.anyDrawn ? survey.maxY : 10000;
     // A millimetre at least each way, so a lone pad still has room around it.
     constexpr double kLeast = 1000;
     if (maxX - minX < kLeast) {
@@ -146,17 +208,29 @@ PictureLayout PictureLayoutFor(const Extent& extent, std::size_t captionChars)
     layout.frameY = static_cast<std::int64_t>(std::floor(-(maxY + margin)));
     layout.frameWidth = static_cast<std::int64_t>(std::ceil(maxX + margin)) - layout.frameX;
     layout.frameHeight = static_cast<std::int64_t>(std::ceil(-(minY - margin))) - layout.frameY;
+    layout.origin = layout.frameX < 0 && layout.frameX + layout.frameWidth > 0 && layout.frameY < 0 &&
+                    layout.frameY + layout.frameHeight > 0;
     std::int64_t longer = std::max(layout.frameWidth, layout.frameHeight);
     layout.font = std::max<std::int64_t>(1, longer / 40);
     layout.stroke = std::max<std::int64_t>(1, longer / 600);
+    layout.padStroke = survey.leastSide > 0 ? std::clamp<std::int64_t>(survey.leastSide / 6, 1, layout.stroke)
+                                            : layout.stroke;
+    // The mean size of a component: a label of a quarter of it fits most.
+    double spans = 0;
+    for (const Component& component : survey.components)
+        spans += std::max(component.maxX - component.minX, component.maxY - component.minY);
+    const double meanSpan = survey.components.empty() ? 0 : spans / static_cast<double>(survey.components.size());
+    layout.labelFont = std::clamp<std::int64_t>(static_cast<std::int64_t>(meanSpan / 4), 1,
+                                                std::max<std::int64_t>(1, layout.font / 2));
 
     std::int64_t border = layout.font / 2;
     layout.viewX = layout.frameX - border;
     layout.viewY = layout.frameY - border;
-    // Wide enough for the caption too, at a generous 0.6 em a character.
-    auto captionWidth = static_cast<std::int64_t>(captionChars) * layout.font * 6 / 10;
-    layout.viewWidth = std::max(layout.frameWidth, captionWidth) + 2 * border;
-    layout.viewHeight = layout.frameHeight + 4 * layout.font + 2 * border;
+    // Wide enough for the caption and the legend too.
+    const std::int64_t widest =
+        std::max({layout.frameWidth, TextWidth(captionChars, layout.font), LegendWidth(layout.font)});
+    layout.viewWidth = widest + 2 * border;
+    layout.viewHeight = layout.frameHeight + 6 * layout.font + 2 * border;
     if (layout.viewWidth >= layout.viewHeight) {
         layout.pixelWidth = kPixels;
         layout.pixelHeight = std::max<std::int64_t>(1, kPixels * layout.viewHeight / layout.viewWidth);
@@ -226,14 +300,10 @@ std::string_view SideOf(const RoundedPad& pad)
     }
 }
 
+// The pad's own title: reference-pin, side, position; its net is its group's.
 void Title(TextBuilder& text, const RoundedPad& pad, const Shape* shape, bool wide)
 {
     text << "<title>";
-    if (pad.net.empty())
-        text << "no net";
-    else
-        AppendXmlBytes(text, pad.net);
-    text << ' ';
     AppendXmlBytes(text, pad.reference);
     text << '-';
     AppendXmlBytes(text, pad.pin);
@@ -245,100 +315,373 @@ void Title(TextBuilder& text, const RoundedPad& pad, const Shape* shape, bool wi
     } else {
         text << "not drawn: a value out of range";
     }
+    if (pad.net.empty())
+        text << ", no net";
     if (wide)
         text << ", wider than its columns";
     text << "</title>";
 }
 
-void WriteHead(TextBuilder& text, const PictureLayout& layout)
+// A rectangle's place: x, y, width and height, each given twice its value so
+// that halves stay exact.
+TextBuilder& Box(TextBuilder& text, std::int64_t x2, std::int64_t y2, std::int64_t width, std::int64_t height)
 {
-    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
-         << layout.pixelWidth << "\" height=\"" << layout.pixelHeight << "\" viewBox=\"" << layout.viewX << " "
-         << layout.viewY << " " << layout.viewWidth << " " << layout.viewHeight << "\">\n<style>\n";
-    // Later rules win among these one-class rules: the colour of a net, then
-    // the outline of bottom copper in it, then the red outline of a record too wide.
-    for (std::size_t i = 0; i < std::size(kNetColours); ++i)
-        text << ".c" << i << "{fill:" << kNetColours[i] << ";color:" << kNetColours[i] << "}\n";
-    text << ".n{fill:" << kNoNetColour << ";color:" << kNoNetColour << "}\n"
-         << ".b{fill:none;stroke:currentColor;stroke-width:" << layout.stroke << "}\n"
-         << ".h{fill:#fff;stroke:none}\n"
-         << ".w{stroke:#e00000;stroke-width:" << 2 * layout.stroke << "}\n"
-         << ".f{fill:#fff;stroke:#808080;stroke-width:" << layout.stroke << "}\n"
-         << ".s{fill:none;stroke:#000;stroke-width:" << layout.stroke << "}\n"
-         << ".l{font-family:sans-serif;font-size:" << layout.font << "px;fill:#000}\n"
-         << "</style>\n"
-         << "<rect fill=\"#fff\" x=\"" << layout.viewX << "\" y=\"" << layout.viewY << "\" width=\""
-         << layout.viewWidth << "\" height=\"" << layout.viewHeight << "\"/>\n"
-         << "<rect class=\"f\" x=\"" << layout.frameX << "\" y=\"" << layout.frameY << "\" width=\""
-         << layout.frameWidth << "\" height=\"" << layout.frameHeight << "\"/>\n"
-         << "<g id=\"pads\">\n";
+    text << " x=\"";
+    Half(text, x2) << "\" y=\"";
+    Half(text, y2) << "\" width=\"" << width << "\" height=\"" << height << "\"";
+    return text;
 }
 
-// One element per record: a rectangle, or a group of the pad and its hole.
-void WriteRecord(TextBuilder& text, const RoundedPad& pad, std::string_view colour)
+// A through-hole pad in one path: the pad, and the hole cut out of it.
+TextBuilder& HoledPath(TextBuilder& text, std::int64_t x2, std::int64_t y2, std::int64_t width, std::int64_t height,
+                       std::int64_t hole)
 {
-    const bool wide = pad.wideFields != 0;
-    Shape shape;
-    if (!ShapeOf(pad, shape)) {
-        text << "<g class=\"x" << (wide ? " w" : "") << "\">";
-        Title(text, pad, nullptr, wide);
-        text << "</g>\n";
-        return;
+    text << " d=\"M";
+    Half(text, x2) << ' ';
+    Half(text, y2) << 'h' << width << 'v' << height << 'h' << -width << 'z';
+    if (hole > 0) {
+        // Two half circles, from the hole's left to its right and back; the
+        // move is from the pad's corner, where the closed outline ends.
+        text << 'm';
+        Half(text, width - hole) << ' ';
+        Half(text, height) << 'a';
+        Half(text, hole) << ' ';
+        Half(text, hole) << " 0 1 0 " << hole << " 0a";
+        Half(text, hole) << ' ';
+        Half(text, hole) << " 0 1 0 " << -hole << " 0z";
     }
-    const bool through = pad.kind == PadKind::Through;
-    const bool outlined = !through && pad.layer == kBottomCopper;
-    // A quarter turn swaps the sides and needs no transform: most pads are
-    // written at their place, which keeps the file small.
-    const std::int64_t turn = ((shape.rotation % 360) + 360) % 360;
-    const bool quarter = turn % 90 == 0;
-    const bool swapped = turn == 90 || turn == 270;
-    const std::int64_t width = swapped ? shape.height : shape.width;
-    const std::int64_t height = swapped ? shape.width : shape.height;
-    // y up on the board, down in the SVG: the centre's y and the turn change sign.
-    const std::int64_t x = shape.x;
-    const std::int64_t y = -shape.y;
-    text << (through ? "<g" : "<rect") << " class=\"" << colour << (outlined ? " b" : "") << (wide ? " w" : "")
-         << "\"";
-    auto box = [&] {
-        text << " x=\"";
-        Half(text, 2 * x - width) << "\" y=\"";
-        Half(text, 2 * y - height) << "\" width=\"" << width << "\" height=\"" << height << "\"";
-    };
-    if (!through)
-        box();
-    if (!quarter)
-        text << " transform=\"rotate(" << -turn << " " << x << " " << y << ")\"";
-    text << ">";
-    Title(text, pad, &shape, wide);
-    if (through) {
-        text << "<rect";
-        box();
-        text << "/>";
-        if (shape.hole > 0) {
-            text << "<circle class=\"h\" cx=\"" << x << "\" cy=\"" << y << "\" r=\"";
-            Half(text, shape.hole) << "\"/>";
+    return text << '"';
+}
+
+class PictureWriter {
+public:
+    PictureWriter(TextBuilder& text, const PictureLayout& layout, bool padTitles)
+        : text_(text), layout_(layout), padTitles_(padTitles)
+    {
+    }
+
+    std::size_t Elements() const { return elements_; }
+
+    // Goes on from records written elsewhere: the last of them had this net,
+    // and they took this many elements.
+    void GoOnAfter(std::string_view net, std::size_t elements)
+    {
+        inNet_ = true;
+        net_ = net;
+        elements_ += elements;
+    }
+
+    void Head()
+    {
+        const PictureLayout& l = layout_;
+        text_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
+              << l.pixelWidth << "\" height=\"" << l.pixelHeight << "\" viewBox=\"" << l.viewX << " " << l.viewY
+              << " " << l.viewWidth << " " << l.viewHeight << "\">\n<style>\n";
+        // A net's group gives its pads their fill and, through currentColor,
+        // the outline of those on bottom copper.
+        for (std::size_t i = 0; i < std::size(kNetColours); ++i)
+            text_ << ".c" << i << "{fill:" << kNetColours[i] << ";color:" << kNetColours[i] << "}\n";
+        const std::int64_t p = l.padStroke;
+        text_ << ".n{fill:" << kNoNetColour << ";color:" << kNoNetColour << "}\n"
+              << ".b{fill-opacity:.3;stroke:currentColor;stroke-width:" << p << ";stroke-dasharray:" << 3 * p << " "
+              << 2 * p << "}\n"
+              << ".t{fill-rule:evenodd}\n"
+              // A wide record's red ring: the outer half of a stroke under its
+              // fill, or around a dashed outline a ring of its own.
+              << ".w{stroke:" << kWideColour << ";stroke-width:" << 4 * p << ";paint-order:stroke}\n"
+              << ".g{fill:none;stroke:" << kWideColour << ";stroke-width:" << 2 * p << "}\n"
+              // Hovering a pad outlines its net's pads in black and fades the others.
+              << "#pads>:hover>*{stroke:#000;stroke-width:" << std::max(2 * p, l.stroke)
+              << ";stroke-dasharray:none}\n"
+              << "#pads>:hover>.g{stroke:" << kWideColour << "}\n"
+              << "#pads:hover>:not(:hover){opacity:.3}\n"
+              << "#legend .b{stroke-width:" << l.stroke << ";stroke-dasharray:" << 3 * l.stroke << " "
+              << 2 * l.stroke << "}\n"
+              << "#legend .w{stroke-width:" << 4 * l.stroke << "}\n"
+              << ".f{fill:#fff;stroke:#808080;stroke-width:" << l.stroke << "}\n"
+              << ".s{fill:none;stroke:#000;stroke-width:" << l.stroke << "}\n"
+              << ".o{fill:none;stroke:#000;stroke-width:" << l.stroke << ";pointer-events:none}\n"
+              << ".l{font-family:sans-serif;font-size:" << l.font << "px;fill:#000}\n"
+              << ".r{font-family:sans-serif;font-size:" << l.labelFont
+              << "px;fill:#707070;text-anchor:middle;pointer-events:none}\n"
+              << "</style>\n"
+              << "<rect fill=\"#fff\" x=\"" << l.viewX << "\" y=\"" << l.viewY << "\" width=\"" << l.viewWidth
+              << "\" height=\"" << l.viewHeight << "\"/>\n"
+              << "<rect class=\"f\" x=\"" << l.frameX << "\" y=\"" << l.frameY << "\" width=\"" << l.frameWidth
+              << "\" height=\"" << l.frameHeight << "\"/>\n";
+        elements_ += 4;
+    }
+
+    // One label per component, drawn first so that the pads lie over them.
+    void References(const std::vector<Component>& components)
+    {
+        text_ << "<g id=\"references\" class=\"r\">\n";
+        ++elements_;
+        // Half the font below the middle puts the letters' middle there.
+        const std::int64_t drop = layout_.labelFont * 35 / 100;
+        for (const Component& component : components) {
+            auto x = static_cast<std::int64_t>(std::llround((component.minX + component.maxX) / 2));
+            auto y = static_cast<std::int64_t>(std::llround(-(component.minY + component.maxY) / 2)) + drop;
+            text_ << "<text x=\"" << x << "\" y=\"" << y << "\">";
+            AppendXmlBytes(text_, component.reference);
+            text_ << "</text>\n";
         }
-        text << "</g>\n";
-    } else {
-        text << "</rect>\n";
+        elements_ += components.size();
+        text_ << "</g>\n<g id=\"pads\">\n";
+        ++elements_;
     }
-}
 
-void WriteTail(TextBuilder& text, const PictureLayout& layout, const Caption& caption, std::u32string_view fileName)
-{
-    std::int64_t barY = layout.frameY + layout.frameHeight + 3 * layout.font / 2;
-    std::int64_t tick = layout.font / 3;
-    text << "</g>\n<path class=\"s\" d=\"M" << layout.frameX << " " << barY - tick << "v" << tick << "h"
-         << layout.bar << "v" << -tick << "\"/>\n<text class=\"l\" x=\"" << layout.frameX + layout.bar + layout.font / 2
-         << "\" y=\"" << barY << "\">";
-    ShortMillimetres(text, layout.bar) << " mm</text>\n<text class=\"l\" x=\"" << layout.frameX << "\" y=\""
-                                       << barY + 2 * layout.font << "\">";
-    AppendXmlChars(text, fileName);
-    text << ": " << caption.through + caption.surface << " test records (" << caption.through << " through-hole, "
-         << caption.surface << " surface), " << caption.nets << " nets</text>\n"
-         << "</svg>\n";
-}
+    // Records come by net: each net opens a group, and so does each record without one.
+    void Record(const RoundedPad& pad)
+    {
+        if (pad.net.empty() || !inNet_ || pad.net != net_) {
+            if (inNet_)
+                text_ << "</g>\n";
+            inNet_ = true;
+            net_ = pad.net;
+            if (pad.net.empty()) {
+                text_ << "<g class=\"n\">";
+                ++elements_;
+            } else {
+                text_ << "<g class=\"c" << NetColourIndex(pad.net) << "\"><title>";
+                AppendXmlBytes(text_, pad.net);
+                text_ << "</title>\n";
+                elements_ += 2;
+            }
+        }
+        Pad(pad);
+    }
+
+    void Tail(std::size_t through, std::size_t surface, std::size_t nets, std::u32string_view fileName)
+    {
+        const PictureLayout& l = layout_;
+        if (inNet_)
+            text_ << "</g>\n";
+        text_ << "</g>\n";
+        if (l.origin) {
+            // A cross in a ring at (0, 0).
+            const std::int64_t arm = l.font / 4 * 2;
+            text_ << "<path class=\"o\" d=\"M" << -arm << " 0h" << 2 * arm << "M0 " << -arm << "v" << 2 * arm << "M"
+                  << -arm / 2 << " 0a" << arm / 2 << " " << arm / 2 << " 0 1 0 " << arm << " 0a" << arm / 2 << " "
+                  << arm / 2 << " 0 1 0 " << -arm << " 0\"/>\n";
+        }
+        const std::int64_t barY = l.frameY + l.frameHeight + 3 * l.font / 2;
+        const std::int64_t tick = l.font / 3;
+        text_ << "<path class=\"s\" d=\"M" << l.frameX << " " << barY - tick << "v" << tick << "h" << l.bar << "v"
+              << -tick << "\"/>\n<text class=\"l\" x=\"" << l.frameX + l.bar + l.font / 2 << "\" y=\"" << barY
+              << "\">";
+        ShortMillimetres(text_, l.bar) << " mm</text>\n";
+        Legend(barY + 2 * l.font);
+        text_ << "<text class=\"l\" x=\"" << l.frameX << "\" y=\"" << barY + 4 * l.font << "\">";
+        AppendXmlChars(text_, fileName);
+        // In the words of the summary on standard error.
+        const std::size_t records = through + surface;
+        text_ << ": " << records << (records == 1 ? " test record (" : " test records (") << through
+              << " through-hole, " << surface << " surface), " << nets << (nets == 1 ? " net" : " nets")
+              << "</text>\n"
+              << "</svg>\n";
+        elements_ += 3 + (l.origin ? 1 : 0);
+    }
+
+private:
+    void Pad(const RoundedPad& pad)
+    {
+        const bool wide = pad.wideFields != 0;
+        Shape shape{};
+        if (!ShapeOf(pad, shape)) {
+            text_ << "<g class=\"x\">";
+            Title(text_, pad, nullptr, wide);
+            text_ << "</g>\n";
+            elements_ += 2;
+            return;
+        }
+        const bool through = pad.kind == PadKind::Through;
+        const bool bottom = !through && pad.layer == kBottomCopper;
+        // A quarter turn swaps the sides and needs no transform: most pads are
+        // written at their place, which keeps the file small.
+        const std::int64_t turn = ((shape.rotation % 360) + 360) % 360;
+        const bool quarter = turn % 90 == 0;
+        const bool swapped = turn == 90 || turn == 270;
+        const std::int64_t width = swapped ? shape.height : shape.width;
+        const std::int64_t height = swapped ? shape.width : shape.height;
+        // y up on the board, down in the SVG: the centre's y and the turn change sign.
+        const std::int64_t x2 = 2 * shape.x - width;
+        const std::int64_t y2 = -2 * shape.y - height;
+        auto transform = [&] {
+            if (!quarter)
+                text_ << " transform=\"rotate(" << -turn << " " << shape.x << " " << -shape.y << ")\"";
+        };
+        if (wide && bottom) {
+            // The ring lies around the dashed outline with a gap, so the pad keeps its look.
+            const std::int64_t gap = 2 * layout_.padStroke;
+            text_ << "<rect class=\"g\"";
+            Box(text_, x2 - 2 * gap, y2 - 2 * gap, width + 2 * gap, height + 2 * gap);
+            transform();
+            text_ << "/>";
+            ++elements_;
+        }
+        if (through) {
+            text_ << (wide ? "<path class=\"t w\"" : "<path class=\"t\"");
+            HoledPath(text_, x2, y2, width, height, shape.hole);
+        } else {
+            text_ << (bottom ? "<rect class=\"b\"" : wide ? "<rect class=\"w\"" : "<rect");
+            Box(text_, x2, y2, width, height);
+        }
+        transform();
+        ++elements_;
+        if (padTitles_) {
+            text_ << '>';
+            Title(text_, pad, &shape, wide);
+            text_ << (through ? "</path>\n" : "</rect>\n");
+            ++elements_;
+        } else {
+            text_ << "/>\n";
+        }
+    }
+
+    // A row of swatches, each with its words.
+    void Legend(std::int64_t baseline)
+    {
+        const PictureLayout& l = layout_;
+        const std::int64_t size = l.font * 7 / 10;
+        const std::int64_t top = baseline - size;
+        std::int64_t x = l.frameX;
+        text_ << "<g id=\"legend\">";
+        const char* swatches[] = {"<rect class=\"c14\"", "<rect class=\"c14 b\"", "<path class=\"c14 t\"",
+                                  "<rect class=\"n\"", "<rect class=\"c14 w\"", "<path class=\"o\""};
+        for (std::size_t i = 0; i < std::size(kLegendWords); ++i) {
+            if (kLegendWords[i] == "origin" && !l.origin)
+                continue;
+            text_ << swatches[i];
+            if (kLegendWords[i] == "through-hole") {
+                HoledPath(text_, 2 * x, 2 * top, size, size, size / 2);
+            } else if (kLegendWords[i] == "origin") {
+                text_ << " d=\"M" << x << " " << top + size / 2 << "h" << size << "M" << x + size / 2 << " " << top
+                      << "v" << size << "\"";
+            } else {
+                Box(text_, 2 * x, 2 * top, size, size);
+            }
+            text_ << "/><text class=\"l\" x=\"" << x + size + l.font / 3 << "\" y=\"" << baseline << "\">"
+                  << kLegendWords[i] << "</text>";
+            elements_ += 2;
+            x += 2 * l.font + TextWidth(kLegendWords[i].size(), l.font);
+        }
+        text_ << "</g>\n";
+        ++elements_;
+    }
+
+    TextBuilder& text_;
+    const PictureLayout& layout_;
+    const bool padTitles_;
+    std::size_t elements_ = 0;
+    bool inNet_ = false;
+    std::string_view net_;
+};
+
+// The pads of a large set, formatted in chunks on two threads and written in
+// order by the calling thread, as the netlist's records are: each chunk by one
+// thread into a slot of its own, from the net of the record before it.
+class PadsOnTwoThreads {
+public:
+    static constexpr std::size_t kChunkRecords = 2048;
+    // No record takes more: a net's group opened and closed, a ring, a path
+    // of numbers of 16 characters, and a title of names each byte of which
+    // is at most six characters (&quot;).
+    static constexpr std::size_t kMostBytes = 4096;
+    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
+
+    // Throws std::bad_alloc, before any thread is started.
+    PadsOnTwoThreads(const PadSet& pads, const PictureLayout& layout, bool padTitles)
+        : pads_(pads), layout_(layout), padTitles_(padTitles),
+          chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
+    {
+        // Only the pages written take memory.
+        for (Slot& slot : slots_)
+            slot.bytes = std::make_unique_for_overwrite<char[]>(kChunkRecords * kMostBytes);
+    }
+
+    // False when no second thread could be had, and then nothing is written.
+    // Otherwise the elements written. When a write throws, the lock goes first,
+    // then the helper, which ends the second thread's wait and joins it.
+    bool Write(TextOutput& output, std::size_t& elements)
+    {
+        HelperThread helper([this](std::stop_token stop) { Help(stop); });
+        if (!helper.Started())
+            return false;
+        std::unique_lock lock(mutex_);
+        while (written_ < chunks_) {
+            Slot& next = slots_[written_ % kSlots];
+            if (next.ready) {
+                lock.unlock();
+                output.Write({next.bytes.get(), next.length});
+                elements += next.elements;
+                lock.lock();
+                next.ready = false;
+                ++written_;
+                changed_.notify_all();
+            } else if (Claimable()) {
+                FormatClaimed(lock);
+            } else {
+                changed_.wait(lock);
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<char[]> bytes;
+        std::size_t length = 0;
+        std::size_t elements = 0;
+        bool ready = false;
+    };
+
+    bool Claimable() const { return claimed_ < chunks_ && claimed_ < written_ + kSlots; }
+
+    // With the lock held, which is let go while the chunk is formatted.
+    void FormatClaimed(std::unique_lock<std::mutex>& lock)
+    {
+        std::size_t chunk = claimed_++;
+        Slot& slot = slots_[chunk % kSlots];
+        lock.unlock();
+        TextBuilder text(slot.bytes.get(), kChunkRecords * kMostBytes);
+        PictureWriter picture(text, layout_, padTitles_);
+        const std::size_t first = chunk * kChunkRecords;
+        const std::size_t last = std::min(first + kChunkRecords, pads_.Size());
+        if (first > 0)
+            pads_.VisitInOrder(first - 1, first, [&](const RoundedPad& pad) { picture.GoOnAfter(pad.net, 0); });
+        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) { picture.Record(pad); });
+        assert(!text.Cut());
+        slot.length = text.Size();
+        slot.elements = picture.Elements();
+        lock.lock();
+        slot.ready = true;
+        changed_.notify_all();
+    }
+
+    void Help(std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, stop, [this] { return claimed_ >= chunks_ || Claimable(); });
+            if (claimed_ >= chunks_ || stop.stop_requested())
+                return;
+            FormatClaimed(lock);
+        }
+    }
+
+    const PadSet& pads_;
+    const PictureLayout& layout_;
+    const bool padTitles_;
+    const std::size_t chunks_;
+    Slot slots_[kSlots];
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::size_t claimed_ = 0; // chunks taken by a thread
+    std::size_t written_ = 0; // chunks written, in order
+};
 
 } // namespace
 
@@ -353,35 +696,42 @@ std::size_t NetColourIndex(std::string_view net)
     return hash % std::size(kNetColours);
 }
 
-void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
+std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
 {
-    const Caption caption = CaptionOf(pads);
+    const Survey survey = SurveyOf(pads);
+    const std::size_t through = pads.Count(PadKind::Through);
+    const std::size_t surface = pads.Count(PadKind::Surface);
+    const std::size_t nets = pads.CountNets().Total();
     // The caption: the name, 44 characters of words and three counts.
     std::size_t digits = 1;
-    for (std::size_t records = caption.through + caption.surface; records >= 10; records /= 10)
+    for (std::size_t records = through + surface + nets; records >= 10; records /= 10)
         ++digits;
-    const PictureLayout layout = PictureLayoutFor(ExtentOf(pads), fileName.size() + 44 + 3 * digits);
+    const PictureLayout layout = PictureLayoutFor(survey, fileName.size() + 44 + 3 * digits);
+    // The pads' own titles go where they keep the file within what every viewer takes.
+    const std::size_t withoutTitles = kFixedElements + 2 * survey.groups + survey.components.size() +
+                                      survey.drawn + survey.ringed + 2 * survey.undrawn;
+    const bool padTitles = withoutTitles + survey.drawn <= kManyPreviewElements;
 
     // The whole file goes through one builder, which hands the output its room whenever it is full.
     FixedText<16384> text(SinkOf<&TextOutput::Write>(output));
-    WriteHead(text, layout);
-    char colourRoom[8];
-    std::string_view colour;
-    std::string_view previousNet;
-    bool first = true;
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        if (first || previousNet != pad.net) {
-            previousNet = pad.net;
-            first = false;
-            TextBuilder name(colourRoom, sizeof colourRoom);
-            if (pad.net.empty())
-                name << 'n';
-            else
-                name << 'c' << NetColourIndex(pad.net);
-            colour = name.View();
+    PictureWriter picture(text, layout, padTitles);
+    picture.Head();
+    picture.References(survey.components);
+    bool written = false;
+    if (pads.Size() >= PadsOnTwoThreads::kLeastRecords) {
+        text.Flush();
+        auto twoThreads = std::make_unique<PadsOnTwoThreads>(pads, layout, padTitles);
+        std::size_t elements = 0;
+        written = twoThreads->Write(output, elements);
+        if (written) {
+            std::string_view lastNet;
+            pads.VisitInOrder(pads.Size() - 1, pads.Size(), [&](const RoundedPad& pad) { lastNet = pad.net; });
+            picture.GoOnAfter(lastNet, elements);
         }
-        WriteRecord(text, pad, colour);
-    });
-    WriteTail(text, layout, caption, fileName);
+    }
+    if (!written)
+        pads.VisitInOrder([&](const RoundedPad& pad) { picture.Record(pad); });
+    picture.Tail(through, surface, nets, fileName);
     text.Flush();
+    return picture.Elements();
 }

@@ -1,4 +1,4 @@
-// A picture of the netlist: one SVG shape per test record, in the netlist's coordinates, coloured by net.
+// A picture of the netlist: one SVG shape per test record, in the netlist's coordinates, grouped and coloured by net.
 #pragma once
 
 #include "pads/pad_set.hpp"
@@ -9,18 +9,31 @@
 
 // Writes a self-contained SVG file (no script, no external reference) of the
 // sorted set: each record at its rounded centre, size and rotation as the
-// netlist has them, in thousandths of a millimetre with y up. Surface pads are
-// rectangles, filled on top copper and outlined on bottom copper; through-hole
-// pads are filled rectangles with their hole inside. The fill is a colour per
-// net, grey without a net; a record wider than its columns is outlined in red.
-// Each shape carries a <title>: net, reference-pin, side and position in mm.
-// fileName is the netlist's file name, shown in the caption.
-void WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads);
+// netlist has them, in thousandths of a millimetre with y up. Each net is one
+// group in its colour, titled with its name, and a record without a net is a
+// grey group of its own; hovering a pad outlines every pad of its net. Pads on
+// top copper are filled, on bottom copper tinted with a dashed outline;
+// through-hole pads are filled with their hole open; a record wider than its
+// columns has a red ring around it: the outer half of a stroke under its fill,
+// or around a bottom pad's dashed outline a ring of its own. Each pad carries
+// a <title> (reference-pin, side, position in mm) unless those titles would
+// take the file past kManyPreviewElements. Under the pads a label names each
+// component at the middle of its pads; over them the origin; below them a
+// scale bar, a legend of the marks and a caption with the netlist's file name
+// and its counts. A large set is formatted on two threads; the bytes are the
+// same. Returns the number of XML elements written.
+std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads);
+
+// Some viewers refuse SVG files of more elements than this.
+inline constexpr std::size_t kManyPreviewElements = 1'000'000;
 
 // The palette index of a net (stable across runs and builds); the colours in
-// order, as "#rrggbb"; the grey of pads without a net.
+// order, as "#rrggbb": hues around the circle, dark and light by turns; the
+// grey of pads without a net.
 std::size_t NetColourIndex(std::string_view net);
-inline constexpr std::string_view kNetColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#9467bd",
-                                                   "#8c564b", "#e377c2", "#17becf", "#bcbd22",
-                                                   "#393b79", "#637939", "#8c6d31", "#7b4173"};
+inline constexpr std::string_view kNetColours[] = {
+    "#aa210e", "#e6864c", "#aa6f0e", "#e6d24c", "#96aa0e", "#ace64c", "#48aa0e", "#60e64c",
+    "#0eaa21", "#4ce686", "#0eaa6f", "#4ce6d2", "#0e96aa", "#4cace6", "#0e48aa", "#4c60e6",
+    "#210eaa", "#864ce6", "#6f0eaa", "#d24ce6", "#aa0e96", "#e64cac", "#aa0e48", "#e64c60"};
 inline constexpr std::string_view kNoNetColour = "#a0a0a0";
+inline constexpr std::string_view kWideColour = "#e00000";

@@ -1,6 +1,8 @@
 // Escaping texts for XML: entities for the markup characters, \xNN for controls, UTF-8 for the rest.
 #include "writer/xml_text.hpp"
 
+#include "text/utf8_sequence.hpp"
+
 namespace {
 
 // Markup and control characters; false when the character goes through as it is.
@@ -78,11 +80,31 @@ void AppendXmlBytes(TextBuilder& text, std::string_view bytes)
         if (asIs(c))
             continue;
         text << bytes.substr(run, i - run);
+        run = i;
+        if (c >= 0x80)
+            break;
         if (!AppendSpecial(text, c))
             AppendUtf8(text, c);
         run = i + 1;
     }
-    text << bytes.substr(run);
+    if (run == bytes.size() || static_cast<unsigned char>(bytes[run]) < 0x80) {
+        text << bytes.substr(run);
+        return;
+    }
+    // A byte from 0x80 on: the rest is UTF-8 if all of it is, else Latin-1.
+    const std::string_view rest = bytes.substr(run);
+    bool utf8 = true;
+    for (std::size_t i = 0, length; i < rest.size() && utf8; i += length) {
+        char32_t c;
+        length = DecodeUtf8(rest.substr(i), c);
+        utf8 = length != 0;
+    }
+    for (std::size_t i = 0, length = 1; i < rest.size(); i += length) {
+        char32_t c = static_cast<unsigned char>(rest[i]);
+        length = utf8 ? DecodeUtf8(rest.substr(i), c) : 1;
+        if (!AppendSpecial(text, c))
+            AppendUtf8(text, c);
+    }
 }
 
 void AppendXmlChars(TextBuilder& text, std::u32string_view chars)

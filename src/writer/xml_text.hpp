@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-// Appends the single-byte text: & < > " ' become entities; a control byte
-// (below 0x20, 0x7F and 0x80-0x9F) becomes the four characters \xNN; any other
-// byte from 0x80 on becomes the Latin-1 character of its value, in UTF-8.
+// Appends the text: & < > " ' become entities; a control character (below
+// 0x20, 0x7F and 0x80-0x9F) becomes the four characters \xNN. A text that is
+// valid UTF-8 is read as UTF-8; any other is read byte by byte as Latin-1.
 void AppendXmlBytes(TextBuilder& text, std::string_view bytes);
 
 // The same for decoded characters: those XML does not allow become U+FFFD.

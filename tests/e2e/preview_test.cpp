@@ -17,8 +17,9 @@ void ExpectPreview(const std::optional<std::string>& svg, const std::string& net
 {
     ASSERT_TRUE(svg);
     EXPECT_TRUE(svg->starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<svg "));
-    EXPECT_NE(svg->find("<title>GND U1-1, no copper layer named, x 1.000 y 2.000 mm</title>"), std::string::npos);
-    EXPECT_NE(svg->find(">" + netlistName + ": 1 test records (0 through-hole, 1 surface), 1 nets</text>"),
+    EXPECT_NE(svg->find("\"><title>GND</title>\r\n<rect "), std::string::npos);
+    EXPECT_NE(svg->find("<title>U1-1, no copper layer named, x 1.000 y 2.000 mm</title>"), std::string::npos);
+    EXPECT_NE(svg->find(">" + netlistName + ": 1 test record (0 through-hole, 1 surface), 1 net</text>"),
               std::string::npos);
     EXPECT_TRUE(svg->ends_with("</svg>\r\n"));
 }

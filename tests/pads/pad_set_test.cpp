@@ -88,13 +88,13 @@ TEST(PadSet, EmptySetYieldsNothing)
 }
 
 // Records are counted by kind as they come. The nets of a sorted set are the
-// different names, long ones alike in their first bytes too, the empty name of
-// records without a net among them; an insertion has them counted again.
+// different names, long ones alike in their first bytes too, and each record
+// without a net; an insertion has them counted again.
 TEST(PadSet, CountsRecordsByKindAndTheirNets)
 {
     PadSet pads;
     pads.Sort();
-    EXPECT_EQ(pads.CountNets().names, 0u);
+    EXPECT_EQ(pads.CountNets().Total(), 0u);
     auto insert = [&](PadKind kind, const std::string& net) {
         PadRecord pad = Pad(net.c_str(), "R1", "1");
         pad.kind = kind;
@@ -108,15 +108,16 @@ TEST(PadSet, CountsRecordsByKindAndTheirNets)
     pads.Sort();
     EXPECT_EQ(pads.Count(PadKind::Through), 2u);
     EXPECT_EQ(pads.Count(PadKind::Surface), 3u);
-    EXPECT_EQ(pads.CountNets().names, 4u);
-    EXPECT_FALSE(pads.CountNets().withoutNet);
+    EXPECT_EQ(pads.CountNets().named, 4u);
+    EXPECT_EQ(pads.CountNets().withoutNet, 0u);
 
     insert(PadKind::Surface, "");
     insert(PadKind::Surface, "");
     pads.Sort();
     EXPECT_EQ(pads.Count(PadKind::Surface), 5u);
-    EXPECT_EQ(pads.CountNets().names, 5u);
-    EXPECT_TRUE(pads.CountNets().withoutNet);
+    EXPECT_EQ(pads.CountNets().named, 4u);
+    EXPECT_EQ(pads.CountNets().withoutNet, 2u);
+    EXPECT_EQ(pads.CountNets().Total(), 6u);
 }
 
 // Sorting is a step of its own: a later insertion needs another, and a visit
@@ -219,6 +220,14 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
         ++visited;
     });
     EXPECT_EQ(visited, count);
+    // The visit in arrival reads the blocks straight through, sorted or not.
+    int arrived = 0;
+    pads.VisitInArrival([&](const RoundedPad& pad) {
+        EXPECT_EQ(pad.centerX, (count - 1 - arrived) * 1000.0) << arrived; // thousandths
+        EXPECT_EQ(pad.net, arrived % 2 ? "B" : "A") << arrived;
+        ++arrived;
+    });
+    EXPECT_EQ(arrived, count);
 }
 
 // Keys equal in their first 24 bytes, one of them ending right behind those

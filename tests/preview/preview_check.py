@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # Checks the SVG preview with a real XML parser and, with "render", a real renderer's pixels.
 #
-#   preview_check.py xml CONVERTER BOARD...   well-formed, one shape per record, titles as the netlist says
-#   preview_check.py render CONVERTER         rsvg-convert to PNG: colours, sides, y up, turns, hostile names
+#   preview_check.py xml CONVERTER BOARD...   well-formed, a group per net, one shape per record, titles as the netlist says
+#   preview_check.py render CONVERTER         rsvg-convert to PNG: colours, sides, rings, y up, turns, hostile names
 import os
 import re
 import shutil
@@ -40,8 +40,16 @@ def records(netlist):
     return [line for line in netlist.split(b"\r\n") if line[:3] in (b"317", b"327")]
 
 
-def expected_title(record):
-    """The title of a record whose fields keep to their columns; None for a wider one."""
+def shown(raw):
+    """A name as the preview shows it: UTF-8 where it is valid UTF-8, Latin-1 otherwise."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("latin-1")
+
+
+def expected_titles(record):
+    """The net group's title and the pad's title of a record whose fields keep to their columns; None for a wider one."""
     if len(record) != 74:
         return None
     net = record[3:17].rstrip(b" ")
@@ -56,11 +64,30 @@ def expected_title(record):
         value = abs(int(field))
         return f"{sign}{value // 1000}.{value % 1000:03d}"
 
-    def text(raw):
-        return raw.decode("latin-1")
+    return (shown(net) if net else None,
+            f"{shown(reference)}-{shown(pin)}, {side}, x {mm(record[42:49])} y {mm(record[50:57])} mm"
+            + ("" if net else ", no net"))
 
-    return (f"{text(net) if net else 'no net'} {text(reference)}-{text(pin)}, {side}, "
-            f"x {mm(record[42:49])} y {mm(record[50:57])} mm")
+
+def classes(element):
+    return element.get("class", "").split()
+
+
+def pads_of(pads):
+    """(group, ringed, shape) for each pad, in the file's order: a ring is a stroke under the pad's
+    fill, or on bottom copper a rectangle of its own before it."""
+    found = []
+    for group in pads:
+        ringed = False
+        for shape in group:
+            if shape.tag == SVG + "title":
+                continue
+            if "g" in classes(shape):
+                ringed = True
+                continue
+            found.append((group, ringed or "w" in classes(shape), shape))
+            ringed = False
+    return found
 
 
 def check_xml(name, netlist, svg):
@@ -76,21 +103,35 @@ def check_xml(name, netlist, svg):
               f"{name}: a {element.tag} element")
         for attribute in element.attrib:
             check(not attribute.startswith("on") and "href" not in attribute, f"{name}: attribute {attribute}")
+    for part in ("references", "legend"):
+        check(root.find(SVG + f"g[@id='{part}']") is not None, f"{name}: no {part} group")
     pads = root.find(SVG + "g[@id='pads']")
     check(pads is not None, f"{name}: no pads group")
     if pads is None:
         return root
-    shapes = list(pads)
+    found = pads_of(pads)
     lines = records(netlist)
-    check(len(shapes) == len(lines), f"{name}: {len(shapes)} shapes for {len(lines)} records")
-    for shape, record in zip(shapes, lines):
+    check(len(found) == len(lines), f"{name}: {len(found)} shapes for {len(lines)} records")
+    groups = [group for group in pads]
+    nets = {record[3:17].rstrip(b" ") for record in lines if len(record) == 74 and record[3:17].strip()}
+    lone = sum(1 for record in lines if len(record) == 74 and not record[3:17].strip())
+    if all(len(record) == 74 for record in lines):
+        check(len(groups) == len(nets) + lone, f"{name}: {len(groups)} groups for {len(nets)} nets and {lone} lone pads")
+    for (group, ringed, shape), record in zip(found, lines):
         title = shape.find(SVG + "title")
         check(title is not None, f"{name}: a shape without a title")
-        expected = expected_title(record)
+        expected = expected_titles(record)
         if title is not None and expected is not None:
-            check(title.text == expected, f"{name}: title {title.text!r}, expected {expected!r}")
-        check(("w" in shape.get("class", "").split()) == (len(record) != 74),
-              f"{name}: red outline does not match the record's width: {record!r}")
+            net, pad = expected
+            check(title.text == pad, f"{name}: title {title.text!r}, expected {pad!r}")
+            group_title = group.find(SVG + "title")
+            if net is None:
+                check(classes(group) == ["n"] and len([s for s in group if s.tag != SVG + "title"]) <= 2,
+                      f"{name}: a pad without a net is not grey and alone: {pad!r}")
+            else:
+                check(group_title is not None and group_title.text == net,
+                      f"{name}: {pad!r} is in the group of {group_title is not None and group_title.text!r}, not {net!r}")
+        check(ringed == (len(record) != 74), f"{name}: red ring does not match the record's width: {record!r}")
     return root
 
 
@@ -168,18 +209,31 @@ def near(a, b, tolerance=8):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
+PALETTE = ["#aa210e", "#e6864c", "#aa6f0e", "#e6d24c", "#96aa0e", "#ace64c", "#48aa0e", "#60e64c",
+           "#0eaa21", "#4ce686", "#0eaa6f", "#4ce6d2", "#0e96aa", "#4cace6", "#0e48aa", "#4c60e6",
+           "#210eaa", "#864ce6", "#6f0eaa", "#d24ce6", "#aa0e96", "#e64cac", "#aa0e48", "#e64c60"]
+
+
 def fnv_colour(net):
-    palette = ["#1f77b4", "#ff7f0e", "#2ca02c", "#9467bd", "#8c564b", "#e377c2",
-               "#17becf", "#bcbd22", "#393b79", "#637939", "#8c6d31", "#7b4173"]
     h = 2166136261
     for byte in net:
         h = ((h ^ byte) * 16777619) & 0xFFFFFFFF
-    return colour(palette[h % len(palette)])
+    return colour(PALETTE[h % len(PALETTE)])
+
+
+def tint(c):
+    """A bottom pad's fill: its net's colour at 30 % over white."""
+    return tuple(round(0.3 * p + 0.7 * 255) for p in c)
+
+
+def distance(a, b):
+    return sum((p - q) ** 2 for p, q in zip(a, b)) ** 0.5
 
 
 HEADER = b"Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
 WHITE = (255, 255, 255)
 GREY = colour("#a0a0a0")
+RED = colour("#e00000")
 
 
 def run_render(converter):
@@ -205,12 +259,17 @@ def run_render(converter):
         # Hostile names still draw.
         b"Pad:: Type: S1 Layer: \"Top Copper\" Center: 0,0 Size: 2,2 Pin: <&\"'> "
         b"Signal: </title><script>alert(1)</script>]]>\x01\xe9\n"
+        # Two nets side by side, 1 mm apart.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 40,10 Size: 2,2 Pin: 9 Signal: NEXT1\n'
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 43,10 Size: 2,2 Pin: 10 Signal: NEXT2\n'
+        # On the bottom with a name wider than its columns: ringed.
+        b'Pad:: Layer: "Bottom Copper" Type: S1 Center: 40,20 Size: 4,4 Pin: 11 Signal: A_NET_NAME_TOO_WIDE\n'
         b"EndComp::\n")
     with tempfile.TemporaryDirectory() as folder:
         netlist, svg = convert(converter, folder, board)
         root = check_xml("render board", netlist, svg)
-        subprocess.run(["rsvg-convert", "-o", os.path.join(folder, "board.png"), os.path.join(folder, "board.svg")],
-                       check=True)
+        subprocess.run(["rsvg-convert", "-w", "1600", "-o", os.path.join(folder, "board.png"),
+                        os.path.join(folder, "board.svg")], check=True)
         picture = Picture(root, os.path.join(folder, "board.png"))
         low, high, turn = fnv_colour(b"LOW"), fnv_colour(b"HIGH"), fnv_colour(b"TURN")
         expectations = [
@@ -219,7 +278,7 @@ def run_render(converter):
             ((10, 20), high, "a pad with larger y is higher in the picture"),
             ((10, 15), WHITE, "nothing between pads"),
             ((15, 25), WHITE, "nothing where there is no pad"),
-            ((20, 10), WHITE, "a bottom pad is hollow"),
+            ((20, 10), tint(low), "a bottom pad is tinted with its net's colour"),
             ((20, 21.5), turn, "a turned pad lies along y"),
             ((21.5, 20), WHITE, "and not along x"),
             ((31.2, 21.2), turn, "a pad turned by 45 degrees lies along the rising diagonal"),
@@ -232,14 +291,29 @@ def run_render(converter):
         for (x, y), expected, what in expectations:
             got = picture.at(x, y)
             check(near(got, expected), f"{what}: at ({x}, {y}) mm {got}, expected {expected}")
-        # The outline is about a pixel wide, its edges blended: some pixel across
-        # the pad's right edge has nearly the net's colour.
-        across = [picture.at(21.8 + i / 100, 10) for i in range(41)]
-        check(any(near(p, low, 24) for p in across), f"a bottom pad is outlined in its net's colour: {across}")
+        # The dashed outline is a few pixels wide, its edges blended: some pixel
+        # along the pad's right edge has nearly the net's colour, some the tint between dashes.
+        edge = [picture.at(22 + i / 1000, 8 + j / 10) for i in range(-40, 41, 10) for j in range(41)]
+        check(any(near(p, low, 24) for p in edge), f"a bottom pad is outlined in its net's colour: {edge}")
+        check(any(near(p, tint(low), 12) for p in edge), f"a bottom pad's outline is dashed: {edge}")
+        # Neighbouring nets: their colours are told apart.
+        next1, next2 = fnv_colour(b"NEXT1"), fnv_colour(b"NEXT2")
+        check(distance(next1, next2) > 60, f"NEXT1 and NEXT2 have like colours: {next1} {next2}")
+        check(near(picture.at(40, 10), next1) and near(picture.at(43, 10), next2),
+              f"nets side by side: {picture.at(40, 10)} {picture.at(43, 10)}, expected {next1} {next2}")
+        # The wide bottom pad keeps its tint and dashed outline inside a red ring.
+        wide = fnv_colour(b"A_NET_NAME_TOO_WIDE")
+        check(near(picture.at(40, 20), tint(wide)), f"a ringed bottom pad's tint: {picture.at(40, 20)}")
+        inside = [picture.at(42 + i / 1000, 18 + j / 10) for i in range(-40, 41, 10) for j in range(41)]
+        check(any(near(p, wide, 24) for p in inside), f"a ringed bottom pad keeps its dashed outline: {inside}")
+        ring = [picture.at(42 + i / 1000, 20) for i in range(0, 601, 10)]
+        check(any(near(p, RED, 24) for p in ring), f"no red ring beside the wide pad: {ring}")
+        check(not any(near(p, RED, 60) for p in inside + [picture.at(40 + i / 10, 20) for i in range(-19, 20)]),
+              "the ring covers the pad")
         # The hostile names are text in a title, never an element.
         titles = [t.text for t in root.iter(SVG + "title")]
-        check("</title><script>alert(1)</script>]]>\\x01\u00e9 U1-<&\"'>, top, x 0.000 y 0.000 mm, "
-              "wider than its columns" in titles,
+        check("</title><script>alert(1)</script>]]>\\x01\u00e9" in titles and
+              "U1-<&\"'>, top, x 0.000 y 0.000 mm, wider than its columns" in titles,
               f"hostile title not shown as text: {titles}")
 
 

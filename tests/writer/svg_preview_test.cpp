@@ -1,16 +1,26 @@
-// The SVG preview as text: one element per record, its placement, classes and title, and the caption.
+// The SVG preview as text: a group per net, one element per record, its placement, look and title, and the caption.
 #include "writer/svg_preview.hpp"
 
 #include "support/pad_fields.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 namespace {
 
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The preview, whose count of elements is checked against its start tags.
 std::string Preview(std::initializer_list<PadFields> pads, std::u32string_view fileName = U"board.ipc")
 {
     PadSet set;
@@ -19,9 +29,23 @@ std::string Preview(std::initializer_list<PadFields> pads, std::u32string_view f
     set.Sort();
     std::string bytes;
     TextOutput output = TextOutput::ToBytes(bytes);
-    WriteSvgPreview(output, fileName, set);
+    const std::size_t elements = WriteSvgPreview(output, fileName, set);
     EXPECT_TRUE(output.Finish());
+    std::size_t tags = 0;
+    for (std::size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1))
+        tags += std::isalpha(static_cast<unsigned char>(bytes[at + 1])) ? 1 : 0;
+    EXPECT_EQ(elements, tags);
     return bytes;
+}
+
+// The text of the net group whose title is this name, up to its end.
+std::string GroupOf(const std::string& svg, const std::string& net)
+{
+    std::size_t title = svg.find("\"><title>" + net + "</title>");
+    if (title == std::string::npos)
+        return "";
+    std::size_t begin = svg.rfind("<g ", title);
+    return svg.substr(begin, svg.find("\n</g>", title) + 5 - begin);
 }
 
 // The line of the element whose title begins with this text.
@@ -32,14 +56,6 @@ std::string ElementOf(const std::string& svg, const std::string& titleStart)
         return "";
     std::size_t begin = svg.rfind('\n', title) + 1;
     return svg.substr(begin, svg.find("\r\n", title) - begin);
-}
-
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
 }
 
 TEST(SvgPreview, OneElementPerRecordPlacedAsInTheNetlist)
@@ -55,34 +71,76 @@ TEST(SvgPreview, OneElementPerRecordPlacedAsInTheNetlist)
     });
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<svg "));
     EXPECT_TRUE(svg.ends_with("</svg>\r\n"));
-    EXPECT_EQ(Count(svg, "<title>"), 6u);
+    // Five nets of a name and one record without; each pad its own title.
+    EXPECT_EQ(Count(svg, "<g class=\"c"), 5u);
+    EXPECT_EQ(Count(svg, "<g class=\"n\">"), 1u);
+    EXPECT_EQ(Count(svg, "<title>"), 6u + 5u);
+    const auto group = [](const std::string& net) {
+        return "<g class=\"c" + std::to_string(NetColourIndex(net)) + "\">";
+    };
 
     // Rounded as the netlist rounds; y changes sign for the SVG's y down.
-    EXPECT_EQ(ElementOf(svg, "VCC"), "<rect class=\"c" + std::to_string(NetColourIndex("VCC")) +
-                                         "\" x=\"24765\" y=\"-10477.5\" width=\"1270\" height=\"635\">"
-                                         "<title>VCC C12-2, top, x 25.400 y 10.160 mm</title></rect>");
-    // Bottom copper: outlined; -0.0001 mm keeps the netlist's minus sign; 1234.5
-    // goes up; a quarter turn swaps the sides.
-    EXPECT_EQ(ElementOf(svg, "SDA"), "<rect class=\"c" + std::to_string(NetColourIndex("SDA")) +
-                                         " b\" x=\"-617.5\" y=\"-150\" width=\"1235\" height=\"300\">"
-                                         "<title>SDA U7-14, bottom, x -0.000 y 0.000 mm</title></rect>");
-    // Through-hole: the pad with its hole inside.
-    EXPECT_EQ(ElementOf(svg, "GND"),
-              "<g class=\"c" + std::to_string(NetColourIndex("GND")) +
-                  "\"><title>GND U1-1, both sides, x 12.700 y -3.175 mm</title><rect x=\"11938\" y=\"2413\" "
-                  "width=\"1524\" height=\"1524\"/><circle class=\"h\" cx=\"12700\" cy=\"3175\" r=\"400\"/></g>");
+    EXPECT_EQ(ElementOf(svg, "C12-2"), "<rect x=\"24765\" y=\"-10477.5\" width=\"1270\" height=\"635\">"
+                                       "<title>C12-2, top, x 25.400 y 10.160 mm</title></rect>");
+    EXPECT_EQ(GroupOf(svg, "VCC"), group("VCC") + "<title>VCC</title>\r\n" + ElementOf(svg, "C12-2") + "\r\n</g>");
+    // Bottom copper: tinted and dashed; -0.0001 mm keeps the netlist's minus
+    // sign; 1234.5 goes up; a quarter turn swaps the sides.
+    EXPECT_EQ(ElementOf(svg, "U7-14"), "<rect class=\"b\" x=\"-617.5\" y=\"-150\" width=\"1235\" height=\"300\">"
+                                       "<title>U7-14, bottom, x -0.000 y 0.000 mm</title></rect>");
+    // Through-hole: one path, the pad with its hole cut out.
+    EXPECT_EQ(ElementOf(svg, "U1-1"), "<path class=\"t\" d=\"M11938 2413h1524v1524h-1524zm362 762a400 400 0 1 0 "
+                                      "800 0a400 400 0 1 0 -800 0z\"><title>U1-1, both sides, x 12.700 y -3.175 mm"
+                                      "</title></path>");
     // Any other turn turns about the centre, counter-clockwise on the board.
-    EXPECT_EQ(ElementOf(svg, "TURN"),
-              "<rect class=\"c" + std::to_string(NetColourIndex("TURN")) +
-                  "\" x=\"-2000\" y=\"-500\" width=\"4000\" height=\"1000\" transform=\"rotate(-30 0 0)\">"
-                  "<title>TURN R2-1, top, x 0.000 y 0.000 mm</title></rect>");
-    // No net: grey; a generated pin name is wider than its columns: red; 450 degrees turns as 90.
-    EXPECT_EQ(ElementOf(svg, "no net"),
-              "<rect class=\"n w\" x=\"501\" y=\"-477.5\" width=\"1000\" height=\"953\"><title>no net R5-.#003, "
-              "no copper layer named, x 1.001 y 0.001 mm, wider than its columns</title></rect>");
+    EXPECT_EQ(ElementOf(svg, "R2-1"), "<rect x=\"-2000\" y=\"-500\" width=\"4000\" height=\"1000\" "
+                                      "transform=\"rotate(-30 0 0)\"><title>R2-1, top, x 0.000 y 0.000 mm</title>"
+                                      "</rect>");
+    // No net: a grey group of its own; a generated pin name is wider than its
+    // columns: a red ring around the pad; 450 degrees turns as 90.
+    EXPECT_NE(svg.find("<g class=\"n\"><rect class=\"w\" x=\"501\" y=\"-477.5\" width=\"1000\" height=\"953\">"
+                       "<title>R5-.#003, no copper layer named, x 1.001 y 0.001 mm, no net, wider than its columns"
+                       "</title></rect>\r\n</g>"),
+              std::string::npos);
+    // On bottom copper the ring is a rectangle of its own around the dashed outline.
+    const std::string ringed =
+        Preview({{PadKind::Surface, kBottomCopper, "A_NET_NAME_TOO_WIDE", "R1", "1", 0, 0, 2, 1, 0, 0}});
+    EXPECT_NE(ringed.find("<rect class=\"g\" x=\"-"), std::string::npos);
+    EXPECT_EQ(Count(ringed, "class=\"g\""), 1u);
     // A value with no drawing keeps its element and title, without geometry.
-    EXPECT_EQ(ElementOf(svg, "N1"), "<g class=\"x\"><title>N1 R1-1, top, not drawn: a value out of range</title></g>");
-    EXPECT_NE(svg.find(">board.ipc: 6 test records (1 through-hole, 5 surface), 5 nets</text>"), std::string::npos);
+    EXPECT_EQ(ElementOf(svg, "R1-1"), "<g class=\"x\"><title>R1-1, top, not drawn: a value out of range</title></g>");
+    EXPECT_EQ(GroupOf(svg, "N1"), group("N1") + "<title>N1</title>\r\n" + ElementOf(svg, "R1-1") + "\r\n</g>");
+    EXPECT_NE(svg.find(">board.ipc: 6 test records (1 through-hole, 5 surface), 6 nets</text>"), std::string::npos);
+}
+
+// The legend shows each mark with its words; each component's name stands at
+// the middle of its pads, under them; the origin is marked where it is in the frame.
+TEST(SvgPreview, ALegendTheReferencesAndTheOrigin)
+{
+    const std::string svg = Preview({
+        {PadKind::Surface, kTopCopper, "A", "U1", "1", 0, 0, 1, 1, 0, 0},
+        {PadKind::Surface, kTopCopper, "B", "U1", "2", 10, 4, 1, 1, 0, 0},
+        {PadKind::Through, kNoCopperLayer, "A", "J&1", "1", 20, 20, 2, 2, 1, 0},
+    });
+    for (const char* words : {"top", "bottom", "through-hole", "no net", "wider than its columns", "origin"})
+        EXPECT_NE(svg.find("\">" + std::string(words) + "</text>"), std::string::npos) << words;
+    const std::size_t references = svg.find("<g id=\"references\" class=\"r\">\r\n");
+    ASSERT_NE(references, std::string::npos);
+    const std::string labels = svg.substr(references, svg.find("<g id=\"pads\">") - references);
+    // U1's pads reach from -0.5 to 10.5 mm along x and -0.5 to 4.5 along y.
+    // The labels' baselines lie a little below the middles, by a third of their font.
+    const auto label = [&](const std::string& name) {
+        std::size_t end = labels.find(">" + name + "</text>");
+        std::size_t begin = labels.rfind("<text", end);
+        return end == std::string::npos ? "" : labels.substr(begin, end - begin);
+    };
+    EXPECT_TRUE(label("U1").starts_with("<text x=\"5000\" y=\"-1")) << labels;
+    EXPECT_TRUE(label("J&amp;1").starts_with("<text x=\"20000\" y=\"-19")) << labels;
+    EXPECT_NE(svg.find("<path class=\"o\" d=\"M"), std::string::npos);
+
+    // Far from the origin there is no mark of it, nor its words.
+    const std::string far = Preview({{PadKind::Surface, kTopCopper, "A", "U1", "1", 100, 100, 1, 1, 0, 0}});
+    EXPECT_EQ(far.find(">origin</text>"), std::string::npos);
+    EXPECT_EQ(far.find("class=\"o\""), std::string::npos);
 }
 
 TEST(SvgPreview, HostileNamesAreTextNeverMarkup)
@@ -91,26 +149,67 @@ TEST(SvgPreview, HostileNamesAreTextNeverMarkup)
                                       "R&\"'", "]]>\x01\xe9", 1, 1, 1, 1, 0, 0}},
                                     U"<script>\u00e9.ipc");
     EXPECT_EQ(svg.find("<script"), std::string::npos);
-    EXPECT_NE(svg.find("<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt; R&amp;&quot;&#39;-]]&gt;\\x01"
-                       "\xc3\xa9, top"),
-              std::string::npos);
-    EXPECT_NE(svg.find(">&lt;script&gt;\xc3\xa9.ipc: 1 test records"), std::string::npos);
+    EXPECT_NE(svg.find("<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>R&amp;&quot;&#39;-]]&gt;\\x01\xc3\xa9, top"), std::string::npos);
+    EXPECT_NE(svg.find(">&lt;script&gt;\xc3\xa9.ipc: 1 test record "), std::string::npos);
     // Nothing that runs or reaches out.
     for (const char* never : {" on", "href", "<foreignObject", "url(", "@import"})
         EXPECT_EQ(svg.find(never), std::string::npos) << never;
 }
 
+// A net's colour comes from its name alone, so it is the same in every run;
+// the caption counts each record without a net as a net of its own, as the
+// summary does; a name in UTF-8 is shown as such.
 TEST(SvgPreview, ANetHasOneColourAndTheSetOfNetsIsCounted)
 {
-    EXPECT_EQ(NetColourIndex("GND"), 4u); // fixed: the same colour in every run and build
-    EXPECT_EQ(NetColourIndex("VCC"), 3u);
+    EXPECT_EQ(NetColourIndex("GND"), 4u);
+    EXPECT_EQ(NetColourIndex("VCC"), 15u);
+    EXPECT_GE(std::size(kNetColours), 24u);
     const std::string svg = Preview({
         {PadKind::Surface, kTopCopper, "GND", "U1", "1", 0, 0, 1, 1, 0, 0},
         {PadKind::Surface, kTopCopper, "GND", "U2", "1", 5, 0, 1, 1, 0, 0},
         {PadKind::Surface, kTopCopper, "", "U3", "1", 10, 0, 1, 1, 0, 0},
+        {PadKind::Surface, kTopCopper, "", "U3", "2", 15, 0, 1, 1, 0, 0},
+        {PadKind::Surface, kTopCopper, "Gr\xc3\xb6\xc3\x9f", "U4", "1", 20, 0, 1, 1, 0, 0},
     });
-    EXPECT_EQ(Count(svg, "class=\"c4\""), 2u);
-    EXPECT_NE(svg.find("3 test records (0 through-hole, 3 surface), 1 nets"), std::string::npos);
+    EXPECT_EQ(Count(svg, "<g class=\"c4\"><title>GND</title>"), 1u);
+    EXPECT_EQ(Count(svg, "<g class=\"n\">"), 2u);
+    EXPECT_NE(svg.find("<title>Gr\xc3\xb6\xc3\x9f</title>"), std::string::npos);
+    EXPECT_NE(svg.find("5 test records (0 through-hole, 5 surface), 4 nets"), std::string::npos);
+}
+
+// A large set is formatted in chunks on two threads: nets that run across
+// chunks stay one group each, every group is closed, and each record is one element.
+TEST(SvgPreview, ALargeSetIsOneWholeFromItsChunks)
+{
+    PadSet set;
+    const char* nets[] = {"", "A", "B", "C", "D", "E", "F", "G"};
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        // Piece by piece: g++ 12's optimised build warns falsely about "R" + a string.
+        std::string reference = "R";
+        reference += std::to_string(i / 4);
+        const std::string pin = std::to_string(i % 4 + 1);
+        // Few pads without a net, the rest in long runs per net.
+        const char* net = i % 1000 == 0 ? nets[0] : nets[1 + i * 7 / count];
+        set.Insert(MakePad({PadKind::Surface, kTopCopper, net, reference.c_str(), pin.c_str(), i % 200 * 1.0,
+                            i / 200 * 1.0, 0.5, 0.5, 0, 0}));
+    }
+    set.Sort();
+    std::string svg;
+    TextOutput output = TextOutput::ToBytes(svg);
+    const std::size_t elements = WriteSvgPreview(output, U"board.ipc", set);
+    ASSERT_TRUE(output.Finish());
+    EXPECT_EQ(Count(svg, "<g class=\"c"), 7u);
+    EXPECT_EQ(Count(svg, "<g class=\"n\">"), 20u);
+    EXPECT_EQ(Count(svg, "<g "), Count(svg, "</g>"));
+    EXPECT_EQ(Count(svg, "<rect x="), static_cast<std::size_t>(count));
+    EXPECT_EQ(Count(svg, "<title>"), static_cast<std::size_t>(count) + 7u);
+    std::size_t tags = 0;
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1))
+        tags += std::isalpha(static_cast<unsigned char>(svg[at + 1])) ? 1 : 0;
+    EXPECT_EQ(elements, tags);
+    EXPECT_TRUE(svg.ends_with("</svg>\r\n"));
 }
 
 // The scale bar is the longest of 1, 2 and 5 times a power of ten within a
@@ -151,6 +250,7 @@ TEST(SvgPreview, AnEmptySetGivesAFrameAndACaption)
     const std::string svg = Preview({});
     EXPECT_EQ(Count(svg, "<title>"), 0u);
     EXPECT_NE(svg.find("<g id=\"pads\">\r\n</g>"), std::string::npos);
+    EXPECT_NE(svg.find("<g id=\"references\" class=\"r\">\r\n</g>"), std::string::npos);
     EXPECT_NE(svg.find("0 test records (0 through-hole, 0 surface), 0 nets"), std::string::npos);
 }
 

@@ -1,4 +1,4 @@
-// Escaping board texts and file names for XML: entities, \xNN for controls, UTF-8 for Latin-1.
+// Escaping board texts and file names for XML: entities, \xNN for controls, UTF-8 as it is, Latin-1 otherwise.
 #include "writer/xml_text.hpp"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,10 @@ TEST(XmlText, BytesBecomeTextThatCannotBeMarkup)
         {std::string_view("\x00\x01\t\n\x1f\x7f", 6), "\\x00\\x01\\x09\\x0A\\x1F\\x7F"},
         {"\x80\x9f", "\\x80\\x9F"},            // C1 controls
         {"\xa0\xe9\xff", "\xc2\xa0\xc3\xa9\xc3\xbf"}, // Latin-1 letters as UTF-8
+        {"Gr\xc3\xb6\xc3\x9f<", "Gr\xc3\xb6\xc3\x9f&lt;"},   // valid UTF-8 stays as it is
+        {"\xe2\x82\xac\xc2\x85", "\xe2\x82\xac\\x85"},     // a C1 control in UTF-8 is still shown
+        {"\xc3\xb6\xf6", "\xc3\x83\xc2\xb6\xc3\xb6"},     // one stray byte: all of it Latin-1
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\\x80"},       // a surrogate is no UTF-8
         {"\xb0", "\xc2\xb0"},                   // the degree sign
     };
     for (const auto& c : cases) {
