@@ -339,6 +339,7 @@ unsigned PadSet::Append(PadSet&& later)
     if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count > capacity)
         order_.Resize(std::max(count, 2 * capacity) * sizeof(OrderEntry));
     blocks_.reserve(blocks_.size() + later.blocks_.size());
+    blockEnds_.reserve(blocks_.size() + later.blocks_.size());
 
     // Later's blocks come behind this set's, so its places rank after every one here.
     const std::uint64_t shift = static_cast<std::uint64_t>(blocks_.size()) << 32;
@@ -362,6 +363,10 @@ unsigned PadSet::Append(PadSet&& later)
             // Only shrinking, which gives memory back; kept as it is where it cannot.
         }
     }
+    // This set's last block is one before the last now: its end is kept, as Insert keeps it.
+    if (!blocks_.empty())
+        blockEnds_.push_back(used_);
+    blockEnds_.insert(blockEnds_.end(), later.blockEnds_.begin(), later.blockEnds_.end());
     for (PageMapping& block : later.blocks_)
         blocks_.push_back(std::move(block));
     for (std::size_t field = 0; field < kRecordFields; ++field) {
@@ -377,6 +382,7 @@ unsigned PadSet::Append(PadSet&& later)
     netsCounted_ = false;
 
     later.blocks_.clear();
+    later.blockEnds_.clear();
     later.order_ = PageMapping();
     later.count_ = 0;
     later.used_ = 0;

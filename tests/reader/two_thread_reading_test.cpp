@@ -21,6 +21,7 @@ struct Outcome {
     std::string out;
     std::string err;
     std::optional<std::string> netlist;
+    std::optional<std::string> preview;
 
     bool operator==(const Outcome&) const = default;
 };
@@ -29,7 +30,8 @@ std::ostream& operator<<(std::ostream& stream, const Outcome& run)
 {
     return stream << "status " << run.status << "\nstdout:\n"
                   << run.out << "stderr:\n"
-                  << run.err << "netlist: " << (run.netlist ? std::to_string(run.netlist->size()) + " bytes" : "none");
+                  << run.err << "netlist: " << (run.netlist ? std::to_string(run.netlist->size()) + " bytes" : "none")
+                  << ", preview: " << (run.preview ? std::to_string(run.preview->size()) + " bytes" : "none");
 }
 
 // Restores the one-thread settings however a test ends.
@@ -44,8 +46,10 @@ Outcome Convert(const fs::path& board, const std::vector<std::string>& options, 
             std::uint64_t* parts = nullptr)
 {
     CutSetting setting(cut);
-    fs::path netlist = fs::path(board).replace_extension(".ipc");
+    const fs::path netlist = fs::path(board).replace_extension(".ipc");
+    const fs::path preview = fs::path(board).replace_extension(".svg");
     fs::remove(netlist);
+    fs::remove(preview);
     std::vector<const char*> args = {"circad2ipc"};
     for (const std::string& option : options)
         args.push_back(option.c_str());
@@ -55,10 +59,14 @@ Outcome Convert(const fs::path& board, const std::vector<std::string>& options, 
     Console out(run.out);
     Console err(run.err);
     run.status = RunDriver(args, out, err);
-    if (fs::exists(netlist)) {
-        std::ifstream file(netlist, std::ios::binary);
-        run.netlist = std::string(std::istreambuf_iterator<char>(file), {});
-    }
+    auto read = [](const fs::path& path) -> std::optional<std::string> {
+        if (!fs::exists(path))
+            return std::nullopt;
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    run.netlist = read(netlist);
+    run.preview = read(preview);
     if (parts)
         *parts += g_sectionCut.partsTakenOver;
     return run;
@@ -124,6 +132,7 @@ std::vector<Board> Boards()
     return {
         {"clean", CleanLines()},
         {"clean with strict columns", CleanLines(), {"--strict-columns", "-v", "--"}},
+        {"clean with the preview, which visits the records as they came", CleanLines(), {"--preview", "-v", "--"}},
         {"CR LF line ends and a lone CR", CleanLines("\r\n") + "Note:: a\rlone CR\r\n" + CleanLines("\r\n")},
         {"malformed parameters on both sides",
          Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mil,2mm Pin: 1", "EndComp::", "Component:: P1: U2",
