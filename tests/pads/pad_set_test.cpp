@@ -481,6 +481,12 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
         // A record inserted behind the appended ones still comes last among equals.
         first.Insert(Pad("A", "U1", "1", 5000));
         whole.Insert(Pad("A", "U1", "1", 5000));
+        auto arrivals = [](const PadSet& pads) {
+            std::vector<int> tags;
+            pads.VisitInArrival([&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
+            return tags;
+        };
+        EXPECT_EQ(arrivals(first), arrivals(whole));
         EXPECT_EQ(Visit(first), Visit(whole));
     }
 }
