@@ -68,7 +68,9 @@ bool ComponentReader::TakeOver(ComponentReader& later, std::uint64_t lineOffset)
     // Later's first line opens a component, which ends this reader's component without P1.
     EndUnreadComponent();
     const std::uint64_t records = pads_.Size();
-    if (!warnings_.TakeOverPins(later.warnings_, later.pads_.Size(), records, lineOffset))
+    // Where later read to the end of the input, no record follows to compare with its pins.
+    const bool recordsFollow = later.StoppedBeforeComponent();
+    if (!warnings_.TakeOverPins(later.warnings_, later.pads_.Size(), records, lineOffset, recordsFollow))
         return false;
     const unsigned firstWide = pads_.Append(std::move(later.pads_));
     const ComponentCounts& theirs = later.counts_;

@@ -47,9 +47,9 @@ public:
     void RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength, const PadSet& pads);
     // Takes over the pins that later followed, as PinNets::Absorb does.
     bool TakeOverPins(const ComponentWarnings& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
-                      std::uint64_t lineOffset)
+                      std::uint64_t lineOffset, bool recordsFollow)
     {
-        return pinNets_.Absorb(later.pinNets_, laterRecords, insertionOffset, lineOffset);
+        return pinNets_.Absorb(later.pinNets_, laterRecords, insertionOffset, lineOffset, recordsFollow);
     }
 
 private:

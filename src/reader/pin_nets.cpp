@@ -47,7 +47,7 @@ PinNets::Reference& PinNets::ReferenceSlot(std::uint64_t hash)
 }
 
 bool PinNets::Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
-                     std::uint64_t lineOffset)
+                     std::uint64_t lineOffset, bool recordsFollow)
 {
     if (later.laterComponentCount_ != 0)
         return false;
@@ -56,6 +56,8 @@ bool PinNets::Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint
         if (entries[slot].hash != 0 && referenceSlots_ != 0 && ReferenceSlot(entries[slot].hash).hash != 0)
             return false;
     }
+    if (!recordsFollow)
+        return true;
     // This one's last component ends where later's records begin.
     if (reference_ && !repeated_)
         reference_->endInsertion = insertionOffset;

@@ -62,9 +62,10 @@ public:
     // lineOffset lines further on than later counted, as if this one had
     // followed them in turn. False, leaving this as it was, when a reference
     // of later's components came before, in this one's or in later's own:
-    // only following them in turn compares their pins.
+    // only following them in turn compares their pins. Where no record is to
+    // follow (recordsFollow false), only that is found out.
     bool Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
-                std::uint64_t lineOffset);
+                std::uint64_t lineOffset, bool recordsFollow);
 
     // The record just inserted into pads, of the open component, read on line.
     Conflict Recorded(const char (&pin)[kPinFieldSize], std::size_t pinLength, std::string_view net,
