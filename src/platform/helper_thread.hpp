@@ -36,6 +36,13 @@ public:
     // True from a start that got its thread until Stop.
     bool Started() const { return thread_.joinable(); }
 
+    // Returns once the function has ended, without asking it to stop.
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
     // Asks the function to stop and returns once it has ended.
     void Stop()
     {

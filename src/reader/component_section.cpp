@@ -6,6 +6,7 @@
 #include "platform/helper_thread.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -43,11 +44,13 @@ std::optional<std::uint64_t> FindCut(const TextInput& input)
 // records stand only where it had nothing to tell.
 class SecondPart {
 public:
-    SecondPart(TextInput input, const InputReader& first, double defaultUnitScale)
+    // bytes: the raw bytes from the cut to the end of the file.
+    SecondPart(TextInput input, std::uint64_t bytes, const InputReader& first, double defaultUnitScale)
         : input_(std::move(input)), reader_(input_), diagnostics_(console_, {}),
-          reading_(Prepared(first), defaultUnitScale, pads_)
+          reading_(Prepared(first), defaultUnitScale, pads_), bytes_(bytes)
     {
         reading_.StopAfterComponentLines(g_sectionCut.secondStopsAfter);
+        input_.CountReadsIn(bytesRead_);
         // Started last, once everything it works on stands.
         thread_.emplace([this](std::stop_token stop) { Read(stop); });
         if (!thread_->Started())
@@ -63,6 +66,15 @@ public:
     {
         if (thread_)
             thread_->Stop();
+    }
+    // The same, but a reading with little left is waited for to its end:
+    // the lines it took would have to be passed by, which costs more than
+    // the rest of its reading.
+    void Finish()
+    {
+        if (thread_ && bytesRead_.load(std::memory_order_relaxed) >= bytes_ / 10 * 9)
+            thread_->Join();
+        Stop();
     }
     // Once stopped: whether what it read stands, and how far it got.
     bool Usable() const { return usable_; }
@@ -103,6 +115,8 @@ private:
     Diagnostics diagnostics_;
     PadSet pads_;
     ComponentReader reading_;
+    const std::uint64_t bytes_;
+    std::atomic<std::uint64_t> bytesRead_{0};
     bool usable_ = false;
     std::optional<HelperThread> thread_;
 };
@@ -112,7 +126,7 @@ private:
 // must be read in turn.
 bool TakeOver(InputReader& reader, ComponentReader& reading, SecondPart& second)
 {
-    second.Stop();
+    second.Finish();
     // The first thread stands at the cut's line: the second counted from 1 there.
     const std::uint64_t lineOffset = reader.lineNumber - 1;
     if (!second.Usable() || !reading.TakeOver(second.Reading(), lineOffset))
@@ -137,7 +151,8 @@ ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScal
     std::unique_ptr<SecondPart> second;
     if (std::optional<std::uint64_t> cut = FindCut(reader.input)) {
         if (FileResult<TextInput> input = reader.input.ReaderFrom(*cut)) {
-            second = std::make_unique<SecondPart>(std::move(*input), reader, defaultUnitScale);
+            const std::uint64_t bytes = reader.input.RegularFileSize() - *cut;
+            second = std::make_unique<SecondPart>(std::move(*input), bytes, reader, defaultUnitScale);
             if (second->Started())
                 reader.input.PauseAt(*cut);
             else
