@@ -71,7 +71,8 @@ public:
 
     // A second input over the same regular file from raw byte offset on, with
     // a position of its own; this one's reading is not disturbed. The same
-    // translations apply. Only for a file read from its first byte; why not.
+    // translations apply. Only for a regular file read from its first byte;
+    // for any other, why not.
     FileResult<TextInput> ReaderFrom(std::uint64_t offset) const;
     // Up to size raw bytes of the file from offset into into, without moving
     // this input; how many, 0 at the end or when they cannot be read.

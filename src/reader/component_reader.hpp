@@ -52,9 +52,9 @@ public:
     // further on than later counted: its records, its counts and the pins it
     // followed, as if this reader had read its lines. False where only
     // reading them in turn would tell the same: a component open here or
-    // where later stopped, or a reference of later's that came before. Either
-    // way a component without P1 open here has ended, as later's first line
-    // ends it.
+    // where later stopped, or a reference of later's that came before. A
+    // component without P1 open here may have ended by then, as later's first
+    // line ends it in turn too.
     bool TakeOver(ComponentReader& later, std::uint64_t lineOffset);
 
     // At the end of the input: the component without P1 still open ends, and what became of the lines.
