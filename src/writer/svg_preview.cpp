@@ -1,20 +1,17 @@
 // The SVG preview: a pass for the extent, the components and the counts, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
-#include "platform/helper_thread.hpp"
 #include "text/text_builder.hpp"
+#include "writer/chunks_on_two_threads.hpp"
 #include "writer/xml_text.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <numbers>
-#include <stop_token>
 #include <unordered_map>
 #include <vector>
 
@@ -589,7 +586,6 @@ public:
     // of numbers of 16 characters, and a title of names each byte of which
     // is at most six characters (&quot;).
     static constexpr std::size_t kMostBytes = 4096;
-    static constexpr std::size_t kSlots = 8;
     static constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
 
     // Throws std::bad_alloc, before any thread is started.
@@ -598,36 +594,19 @@ public:
           chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
         // Only the pages written take memory.
-        for (Slot& slot : slots_)
-            slot.bytes = std::make_unique_for_overwrite<char[]>(kChunkRecords * kMostBytes);
+        chunks_.ForEachSlot(
+            [](Slot& slot) { slot.bytes = std::make_unique_for_overwrite<char[]>(kChunkRecords * kMostBytes); });
     }
 
     // False when no second thread could be had, and then nothing is written.
-    // Otherwise the elements written. When a write throws, the lock goes first,
-    // then the helper, which ends the second thread's wait and joins it.
+    // Otherwise the elements written.
     bool Write(TextOutput& output, std::size_t& elements)
     {
-        HelperThread helper([this](std::stop_token stop) { Help(stop); });
-        if (!helper.Started())
-            return false;
-        std::unique_lock lock(mutex_);
-        while (written_ < chunks_) {
-            Slot& next = slots_[written_ % kSlots];
-            if (next.ready) {
-                lock.unlock();
-                output.Write({next.bytes.get(), next.length});
-                elements += next.elements;
-                lock.lock();
-                next.ready = false;
-                ++written_;
-                changed_.notify_all();
-            } else if (Claimable()) {
-                FormatClaimed(lock);
-            } else {
-                changed_.wait(lock);
-            }
-        }
-        return true;
+        return chunks_.Run([this](std::size_t chunk, Slot& slot) { Format(chunk, slot); },
+                           [&](Slot& slot) {
+                               output.Write({slot.bytes.get(), slot.length});
+                               elements += slot.elements;
+                           });
     }
 
 private:
@@ -635,17 +614,10 @@ private:
         std::unique_ptr<char[]> bytes;
         std::size_t length = 0;
         std::size_t elements = 0;
-        bool ready = false;
     };
 
-    bool Claimable() const { return claimed_ < chunks_ && claimed_ < written_ + kSlots; }
-
-    // With the lock held, which is let go while the chunk is formatted.
-    void FormatClaimed(std::unique_lock<std::mutex>& lock)
+    void Format(std::size_t chunk, Slot& slot) const
     {
-        std::size_t chunk = claimed_++;
-        Slot& slot = slots_[chunk % kSlots];
-        lock.unlock();
         TextBuilder text(slot.bytes.get(), kChunkRecords * kMostBytes);
         PictureWriter picture(text, layout_, padTitles_);
         const std::size_t first = chunk * kChunkRecords;
@@ -656,31 +628,12 @@ private:
         assert(!text.Cut());
         slot.length = text.Size();
         slot.elements = picture.Elements();
-        lock.lock();
-        slot.ready = true;
-        changed_.notify_all();
-    }
-
-    void Help(std::stop_token stop)
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, stop, [this] { return claimed_ >= chunks_ || Claimable(); });
-            if (claimed_ >= chunks_ || stop.stop_requested())
-                return;
-            FormatClaimed(lock);
-        }
     }
 
     const PadSet& pads_;
     const PictureLayout& layout_;
     const bool padTitles_;
-    const std::size_t chunks_;
-    Slot slots_[kSlots];
-    std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::size_t claimed_ = 0; // chunks taken by a thread
-    std::size_t written_ = 0; // chunks written, in order
+    ChunksOnTwoThreads<Slot> chunks_;
 };
 
 } // namespace

@@ -1,0 +1,103 @@
+// Work in chunks, each done whole by either of two threads into a slot of its own, taken in order by the caller.
+#pragma once
+
+#include "platform/helper_thread.hpp"
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <span>
+#include <stop_token>
+
+// A few slots let the two threads drift apart a little; small chunks keep the
+// wait short when the second thread gets less of a core than the first.
+template <typename Slot>
+class ChunksOnTwoThreads {
+public:
+    static constexpr std::size_t kSlots = 8;
+
+    explicit ChunksOnTwoThreads(std::size_t chunks) : chunks_(chunks) {}
+    ChunksOnTwoThreads(const ChunksOnTwoThreads&) = delete;
+    ChunksOnTwoThreads& operator=(const ChunksOnTwoThreads&) = delete;
+
+    // The slots, to be made ready for their work before Run.
+    template <typename Prepare>
+    void ForEachSlot(Prepare prepare)
+    {
+        for (Entry& entry : entries_)
+            prepare(entry.slot);
+    }
+
+    // format(chunk, slot) does a chunk into its slot, on either thread and
+    // without the lock; take(slot) takes the chunks in order, on the calling
+    // thread. False when no second thread could be had, and then nothing is
+    // done. When take throws, the lock goes first, then the helper, which
+    // ends the second thread's wait for a slot that would never come free and
+    // joins it.
+    template <typename Format, typename Take>
+    bool Run(const Format& format, const Take& take)
+    {
+        HelperThread helper([&](std::stop_token stop) { Help(stop, format); });
+        if (!helper.Started())
+            return false;
+        std::unique_lock lock(mutex_);
+        while (taken_ < chunks_) {
+            Entry& next = entries_[taken_ % kSlots];
+            if (next.ready) {
+                lock.unlock();
+                take(next.slot);
+                lock.lock();
+                next.ready = false;
+                ++taken_;
+                changed_.notify_all();
+            } else if (Claimable()) {
+                FormatClaimed(lock, format);
+            } else {
+                // The second thread has the next chunk in hand.
+                changed_.wait(lock);
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Entry {
+        Slot slot;
+        bool ready = false;
+    };
+
+    // With the lock held: the next chunk exists and its slot is free.
+    bool Claimable() const { return claimed_ < chunks_ && claimed_ < taken_ + kSlots; }
+
+    // With the lock held, which is let go while the chunk is done.
+    template <typename Format>
+    void FormatClaimed(std::unique_lock<std::mutex>& lock, const Format& format)
+    {
+        std::size_t chunk = claimed_++;
+        Entry& entry = entries_[chunk % kSlots];
+        lock.unlock();
+        format(chunk, entry.slot);
+        lock.lock();
+        entry.ready = true;
+        changed_.notify_all();
+    }
+
+    template <typename Format>
+    void Help(std::stop_token stop, const Format& format)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, stop, [this] { return claimed_ >= chunks_ || Claimable(); });
+            if (claimed_ >= chunks_ || stop.stop_requested())
+                return;
+            FormatClaimed(lock, format);
+        }
+    }
+
+    const std::size_t chunks_;
+    Entry entries_[kSlots];
+    std::mutex mutex_;
+    std::condition_variable_any changed_; // its waits end on the helper's stop too
+    std::size_t claimed_ = 0; // chunks taken up by either thread, in order
+    std::size_t taken_ = 0;   // chunks taken by the caller, in order
+};
