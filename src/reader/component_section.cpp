@@ -5,9 +5,7 @@
 #include "platform/console.hpp"
 #include "platform/helper_thread.hpp"
 
-#include <algorithm>
 #include <atomic>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>

@@ -13,7 +13,6 @@ public:
     // first error ends the reading as it always did: it is left to the run
     // driver, thrown on.
     void Limit(std::uint64_t limit) { limit_ = limit == 0 ? UINT64_MAX : limit; }
-    std::uint64_t Limit() const { return limit_; }
 
     // Tells error at its place in reader's line and counts it; false when it
     // is not this reading's to tell (a limit of 1, or nowhere to tell it), so

@@ -145,6 +145,11 @@ std::vector<Board> Boards()
         {"a pin on two nets across the cut",
          Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "EndComp::"}) + CleanLines() +
              Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: B", "EndComp::"})},
+        {"a pin on two nets between a component taken over and one read on behind it",
+         CleanLines() + Lines({"Component:: P1: X1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: A", "EndComp::",
+                               "Component:: P1: Y1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: A", "EndComp::",
+                               "Component:: P1: X1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: B",
+                               "EndComp::"})},
         {"a reference on both sides without a conflict",
          Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "EndComp::"}) + CleanLines() +
              Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 8 Signal: B", "EndComp::"})},
