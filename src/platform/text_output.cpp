@@ -52,13 +52,31 @@ void TextOutput::Write(std::string_view text)
     }
 }
 
+void TextOutput::WriteStored(std::string_view stored)
+{
+    if (stored.size() > kBlockSize - used_) {
+        Flush();
+        // A large piece goes out as it is: copying it into the block gains nothing.
+        if (stored.size() >= kBlockSize / 4)
+            return Emit(stored.data(), stored.size());
+    }
+    std::memcpy(block_.get() + used_, stored.data(), stored.size());
+    used_ += stored.size();
+}
+
 void TextOutput::Flush()
 {
+    Emit(block_.get(), used_);
+    used_ = 0;
+}
+
+void TextOutput::Emit(const char* bytes, std::size_t size)
+{
     if (sink_) {
-        sink_->append(block_.get(), used_);
+        sink_->append(bytes, size);
     } else if (fd_ >= 0 && !failed_) {
-        const char* from = block_.get();
-        std::size_t left = used_;
+        const char* from = bytes;
+        std::size_t left = size;
         while (left > 0) {
             ssize_t put = ::write(fd_, from, left);
             if (put < 0 && errno == EINTR)
@@ -72,7 +90,6 @@ void TextOutput::Flush()
             left -= static_cast<std::size_t>(put);
         }
     }
-    used_ = 0;
 }
 
 FileResult<void> TextOutput::Finish()

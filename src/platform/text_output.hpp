@@ -4,6 +4,7 @@
 #include "platform/file_error.hpp"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,18 @@ public:
     TextOutput& operator=(TextOutput&&) = delete;
 
     void Write(std::string_view text);
+    // A line feed as the file stores it.
+    static constexpr std::string_view kStoredLineEnd = "\r\n";
+    // Writes text whose line ends are stored already (kStoredLineEnd): the
+    // threads that make a large file can make them so between them.
+    void WriteStored(std::string_view stored);
+    // Stores the line feed that ends a line of length bytes, its only one, in
+    // place; the byte behind the line must be free. Gives the new length.
+    static std::size_t StoreLineEnd(char* line, std::size_t length)
+    {
+        std::memcpy(line + length - 1, kStoredLineEnd.data(), kStoredLineEnd.size());
+        return length - 1 + kStoredLineEnd.size();
+    }
     void Put(char c)
     {
         if (c == '\n' || used_ + 2 > kBlockSize)
@@ -47,6 +60,7 @@ private:
 
     TextOutput(std::string* sink, std::unique_ptr<char[]> block);
     void Flush();
+    void Emit(const char* bytes, std::size_t size);
 
     int fd_ = -1; // none for bytes in memory or dropped
     std::string path_;

@@ -352,8 +352,10 @@ TextBuilder& HoledPath(TextBuilder& text, std::int64_t x2, std::int64_t y2, std:
 
 class PictureWriter {
 public:
-    PictureWriter(TextBuilder& text, const PictureLayout& layout, bool padTitles)
-        : text_(text), layout_(layout), padTitles_(padTitles)
+    // The pads' lines end in lineEnd: a line feed where the text's sink
+    // stores it, the stored line end where the text goes out as it is.
+    PictureWriter(TextBuilder& text, const PictureLayout& layout, bool padTitles, std::string_view lineEnd = "\n")
+        : text_(text), layout_(layout), padTitles_(padTitles), lineEnd_(lineEnd)
     {
     }
 
@@ -434,7 +436,7 @@ public:
     {
         if (pad.net.empty() || !inNet_ || pad.net != net_) {
             if (inNet_)
-                text_ << "</g>\n";
+                text_ << "</g>" << lineEnd_;
             inNet_ = true;
             net_ = pad.net;
             if (pad.net.empty()) {
@@ -443,7 +445,7 @@ public:
             } else {
                 text_ << "<g class=\"c" << NetColourIndex(pad.net) << "\"><title>";
                 AppendXmlBytes(text_, pad.net);
-                text_ << "</title>\n";
+                text_ << "</title>" << lineEnd_;
                 elements_ += 2;
             }
         }
@@ -489,7 +491,7 @@ private:
         if (!ShapeOf(pad, shape)) {
             text_ << "<g class=\"x\">";
             Title(text_, pad, nullptr, wide);
-            text_ << "</g>\n";
+            text_ << "</g>" << lineEnd_;
             elements_ += 2;
             return;
         }
@@ -530,10 +532,10 @@ private:
         if (padTitles_) {
             text_ << '>';
             Title(text_, pad, &shape, wide);
-            text_ << (through ? "</path>\n" : "</rect>\n");
+            text_ << (through ? "</path>" : "</rect>") << lineEnd_;
             ++elements_;
         } else {
-            text_ << "/>\n";
+            text_ << "/>" << lineEnd_;
         }
     }
 
@@ -571,6 +573,7 @@ private:
     TextBuilder& text_;
     const PictureLayout& layout_;
     const bool padTitles_;
+    const std::string_view lineEnd_;
     std::size_t elements_ = 0;
     bool inNet_ = false;
     std::string_view net_;
@@ -594,8 +597,7 @@ public:
           chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
         // Only the pages written take memory.
-        chunks_.ForEachSlot(
-            [](Slot& slot) { slot.bytes = std::make_unique_for_overwrite<char[]>(kChunkRecords * kMostBytes); });
+        chunks_.ForEachSlot([](Slot& slot) { slot.bytes = std::make_unique_for_overwrite<char[]>(kSlotBytes); });
     }
 
     // False when no second thread could be had, and then nothing is written.
@@ -604,22 +606,24 @@ public:
     {
         return chunks_.Run([this](std::size_t chunk, Slot& slot) { Format(chunk, slot); },
                            [&](Slot& slot) {
-                               output.Write({slot.bytes.get(), slot.length});
+                               output.WriteStored({slot.bytes.get(), slot.length});
                                elements += slot.elements;
                            });
     }
 
 private:
+    static constexpr std::size_t kSlotBytes = kChunkRecords * kMostBytes;
+
     struct Slot {
         std::unique_ptr<char[]> bytes;
-        std::size_t length = 0;
+        std::size_t length = 0; // as stored
         std::size_t elements = 0;
     };
 
     void Format(std::size_t chunk, Slot& slot) const
     {
         TextBuilder text(slot.bytes.get(), kChunkRecords * kMostBytes);
-        PictureWriter picture(text, layout_, padTitles_);
+        PictureWriter picture(text, layout_, padTitles_, TextOutput::kStoredLineEnd);
         const std::size_t first = chunk * kChunkRecords;
         const std::size_t last = std::min(first + kChunkRecords, pads_.Size());
         if (first > 0)

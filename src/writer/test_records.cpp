@@ -53,7 +53,7 @@ public:
         chunks_.ForEachSlot([](Slot& slot) {
             // Room for the longest records; only the pages written take memory,
             // small pages, as a chunk is mostly much shorter.
-            slot.bytes = std::make_unique_for_overwrite<char[]>(kChunkRecords * kMaxTestRecord);
+            slot.bytes = std::make_unique_for_overwrite<char[]>(kSlotBytes);
             slot.wide = std::make_unique<WideFieldReport>();
         });
     }
@@ -63,15 +63,18 @@ public:
     {
         return chunks_.Run([this](std::size_t chunk, Slot& slot) { Format(chunk, slot); },
                            [&](Slot& slot) {
-                               output.Write({slot.bytes.get(), slot.length});
+                               output.WriteStored({slot.bytes.get(), slot.length});
                                AddWideFields(wide, *slot.wide);
                            });
     }
 
 private:
+    // The longest records, each with the byte more its line end is stored in.
+    static constexpr std::size_t kSlotBytes = kChunkRecords * (kMaxTestRecord + 1);
+
     struct Slot {
         std::unique_ptr<char[]> bytes;
-        std::size_t length = 0;
+        std::size_t length = 0; // as stored
         std::unique_ptr<WideFieldReport> wide;
     };
 
@@ -82,7 +85,9 @@ private:
         char* at = out;
         std::size_t first = chunk * kChunkRecords;
         std::size_t last = std::min(first + kChunkRecords, pads_.Size());
-        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) { at += format_(pad, at, *slot.wide); });
+        pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) {
+            at += TextOutput::StoreLineEnd(at, format_(pad, at, *slot.wide));
+        });
         slot.length = static_cast<std::size_t>(at - out);
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 
 namespace {
@@ -36,6 +37,36 @@ TEST(TextOutput, LargeOutputCrossesBlocksIntact)
     EXPECT_EQ(bytes, expected);
 }
 
+// Stored text goes out as it is, in turn with translated text, whether it is
+// copied into the block or, large, written past it.
+TEST(TextOutput, StoredTextKeepsItsBytesAndItsPlace)
+{
+    const std::string small = "327 stored\r\n";
+    const std::string large(std::size_t{700} << 10, 'y');
+    std::string bytes;
+    TextOutput output = TextOutput::ToBytes(bytes);
+    output.Write("P  JOB\n");
+    output.WriteStored(small);
+    output.WriteStored(large);
+    output.Write("a\n");
+    for (int i = 0; i < 200; ++i)
+        output.WriteStored(small);
+    output.WriteStored(large);
+    EXPECT_TRUE(output.Finish());
+    std::string expected = "P  JOB\r\n" + small + large + "a\r\n";
+    for (int i = 0; i < 200; ++i)
+        expected += small;
+    expected += large;
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(TextOutput, StoredLineEndTakesTheLineFeedsPlace)
+{
+    char line[8] = "S0\n";
+    EXPECT_EQ(TextOutput::StoreLineEnd(line, 3), 4u);
+    EXPECT_EQ(std::string(line, 4), "S0\r\n");
+}
+
 TEST(TextOutput, FullDiskIsReportedAtFinish)
 {
     FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
@@ -43,6 +74,8 @@ TEST(TextOutput, FullDiskIsReportedAtFinish)
     TextOutput output = TextOutput::ToDescriptor();
     output.AttachDescriptor(full.Get(), "full.ipc");
     output.Write("P  JOB\n");
+    // A large stored piece is written at once, past the block: its failure is kept too.
+    output.WriteStored(std::string(std::size_t{1} << 20, 'x'));
     FileResult<void> finished = output.Finish();
     ASSERT_FALSE(finished);
     EXPECT_EQ(finished.Error().operation, FileOperation::Write);
