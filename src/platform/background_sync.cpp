@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr auto kInterval = std::chrono::milliseconds(40);
+constexpr auto kInterval = std::chrono::milliseconds(5);
 
 } // namespace
 

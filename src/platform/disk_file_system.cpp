@@ -52,7 +52,10 @@ FileResult<void> DiskFileSystem::FinishOutput(TextOutput& output)
         file_->Abandon();
         return written;
     }
-    return file_->Commit();
+    FileResult<void> committed = file_->Commit();
+    if (committed)
+        release_.LetGo(file_->TakeReplaced());
+    return committed;
 }
 
 std::optional<FileIdentity> DiskFileSystem::Identify(std::string_view path) const

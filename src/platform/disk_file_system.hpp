@@ -3,6 +3,7 @@
 
 #include "platform/file_system.hpp"
 #include "platform/output_file.hpp"
+#include "platform/replaced_file_release.hpp"
 
 #include <optional>
 
@@ -17,5 +18,6 @@ public:
     std::optional<FileIdentity> Identify(std::string_view path) const override;
 
 private:
+    ReplacedFileRelease release_; // goes last: the run waits for it only at its end
     std::optional<OutputFile> file_; // the output being written; none on standard output
 };

@@ -437,6 +437,9 @@ FileResult<void> OutputFile::Commit()
         return WriteFailed(error);
     }
 
+    // Held open through the rename, so that freeing the earlier file need not
+    // hold up the run (a path alone: nothing in the file is opened).
+    FileDescriptor replaced(::openat(folder_.Get(), name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     {
         InterruptsHeld held;
         if (::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
@@ -447,6 +450,7 @@ FileResult<void> OutputFile::Commit()
         }
         KeepOnInterrupt();
     }
+    replaced_ = std::move(replaced);
     // The rename itself lasts through a power cut only once the folder is on disk.
     // Best effort: some file systems cannot sync a folder, and the netlist is in place.
     int folder = ::openat(folder_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

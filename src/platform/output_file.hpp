@@ -42,6 +42,9 @@ public:
     // not when any step fails (a write of the path); the target is then as it
     // was before the run.
     FileResult<void> Commit();
+    // Once committed: the file that was replaced, which only this descriptor
+    // keeps; letting it go frees its blocks. None where no file was replaced.
+    FileDescriptor TakeReplaced() { return std::move(replaced_); }
     // Gives the written file up: the temporary file is removed.
     void Abandon();
 
@@ -58,5 +61,6 @@ private:
     FileDescriptor folder_; // the target's folder, where the temporary file is too
     std::string name_;      // the target's name in it, links followed
     std::string temporary_; // the temporary file's name in it
+    FileDescriptor replaced_; // the earlier target, once renamed over
     bool settled_ = false;  // committed or abandoned
 };

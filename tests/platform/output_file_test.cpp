@@ -91,6 +91,31 @@ TEST(OutputFile, ReplacesAFileOnlyWhenCommitted)
     EXPECT_EQ(fs::status(folder.Path() / "out.ipc").permissions(), fs::perms(0640));
 }
 
+// The earlier file comes back from the commit, nameless, for the caller to let
+// go of when it suits; a file that replaced nothing gives nothing back.
+TEST(OutputFile, TheReplacedFileIsHandedBackWithoutAName)
+{
+    for (bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "replaced" : "new");
+        e2e::ScratchFolder folder;
+        if (existed)
+            folder.WriteFile("out.ipc", "older");
+        FileResult<OutputFile> file = Create(folder.Path() / "out.ipc");
+        ASSERT_TRUE(file);
+        Put(*file, "new");
+        ASSERT_TRUE(file->Commit());
+        FileDescriptor replaced = file->TakeReplaced();
+        ASSERT_EQ(replaced.IsOpen(), existed);
+        if (existed) {
+            struct stat status {};
+            ASSERT_EQ(::fstat(replaced.Get(), &status), 0);
+            EXPECT_EQ(status.st_nlink, 0u);
+            EXPECT_EQ(status.st_size, 5);
+        }
+        EXPECT_EQ(e2e::Snapshot(folder.Path()), (std::map<std::string, std::string>{{"out.ipc", "new"}}));
+    }
+}
+
 TEST(OutputFile, AbandonedOrDroppedLeavesThePathAsItWas)
 {
     e2e::ScratchFolder folder;
