@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <stop_token>
 
 namespace {
 
@@ -175,6 +176,26 @@ void RadixSort(Entry* first, std::size_t count, std::size_t depth, const Less& l
         if (std::size_t size = starts[b + 1] - starts[b]; size > 1)
             RadixSort(first + starts[b], size, depth + 1, less);
     }
+}
+
+// The same, but given up between the buckets of the first byte once stop is
+// asked for; true when the whole range is sorted.
+template <typename Entry, typename Less>
+bool RadixSortUnlessStopped(Entry* first, std::size_t count, const Less& less, const std::stop_token& stop)
+{
+    std::size_t starts[257];
+    std::size_t depth = 0;
+    if (count < kSmallRange || !PartByKeyByte(first, count, depth, starts)) {
+        std::sort(first, first + count, less);
+        return true;
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (stop.stop_requested())
+            return false;
+        if (std::size_t size = starts[b + 1] - starts[b]; size > 1)
+            RadixSort(first + starts[b], size, depth + 1, less);
+    }
+    return true;
 }
 
 // A range left to sort from its key byte at depth on.
@@ -343,32 +364,17 @@ unsigned PadSet::Append(PadSet&& later)
 
     // Later's blocks come behind this set's, so its places rank after every one here.
     const std::uint64_t shift = static_cast<std::uint64_t>(blocks_.size()) << 32;
-    OrderEntry* to = Order() + count_;
-    // Copied from the back, a few pages at a time, each let go once copied:
-    // the two orders never take much more memory than one.
-    constexpr std::size_t kChunk = (std::size_t{2} << 20) / sizeof(OrderEntry);
-    for (std::size_t end = later.count_; end > 0;) {
-        const std::size_t begin = end > kChunk ? end - kChunk : 0;
-        const OrderEntry* from = later.Order();
-        for (std::size_t i = begin; i < end; ++i) {
-            to[i] = from[i];
-            to[i].place += shift;
-        }
-        end = begin;
-        if (end == 0)
-            break;
-        try {
-            later.order_.Resize(end * sizeof(OrderEntry));
-        } catch (const std::bad_alloc&) {
-            // Only shrinking, which gives memory back; kept as it is where it cannot.
-        }
-    }
     // This set's last block is one before the last now: its end is kept, as Insert keeps it.
     if (!blocks_.empty())
         blockEnds_.push_back(used_);
     blockEnds_.insert(blockEnds_.end(), later.blockEnds_.begin(), later.blockEnds_.end());
     for (PageMapping& block : later.blocks_)
         blocks_.push_back(std::move(block));
+    const bool bothSorted = sorted_ && later.sorted_;
+    if (bothSorted)
+        MergeOrders(later, shift);
+    else
+        CopyOrder(later, shift);
     for (std::size_t field = 0; field < kRecordFields; ++field) {
         if ((laterFirst & BitOf(static_cast<RecordField>(field))) != 0)
             firstWidePlaces_[field] = later.firstWidePlaces_[field] + shift;
@@ -378,7 +384,8 @@ unsigned PadSet::Append(PadSet&& later)
         kindCounts_[kind] += later.kindCounts_[kind];
     count_ = count;
     used_ = later.used_;
-    sorted_ = false;
+    sorted_ = bothSorted;
+    inInsertionOrder_ = inInsertionOrder_ && later.inInsertionOrder_;
     netsCounted_ = false;
 
     later.blocks_.clear();
@@ -389,8 +396,60 @@ unsigned PadSet::Append(PadSet&& later)
     std::fill(std::begin(later.kindCounts_), std::end(later.kindCounts_), 0);
     later.wideFieldsSeen_ = 0;
     later.sorted_ = true;
+    later.inInsertionOrder_ = true;
     later.netsCounted_ = false;
     return laterFirst;
+}
+
+void PadSet::CopyOrder(PadSet& later, std::uint64_t shift)
+{
+    OrderEntry* to = Order() + count_;
+    for (std::size_t end = later.count_; end > 0;) {
+        const std::size_t begin = end > kOrderChunk ? end - kOrderChunk : 0;
+        const OrderEntry* from = later.Order();
+        for (std::size_t i = begin; i < end; ++i) {
+            to[i] = from[i];
+            to[i].place += shift;
+        }
+        end = begin;
+        if (end > 0)
+            later.ReleaseOrderFrom(end);
+    }
+}
+
+// Both orders sorted: merged from the back into this one's room, where no
+// entry of this set is overwritten before it has moved.
+void PadSet::MergeOrders(PadSet& later, std::uint64_t shift)
+{
+    OrderEntry* all = Order();
+    std::size_t ours = count_;
+    std::size_t theirs = later.count_;
+    std::size_t to = count_ + later.count_;
+    while (theirs > 0) {
+        const std::size_t stop = theirs > kOrderChunk ? theirs - kOrderChunk : 0;
+        const OrderEntry* from = later.Order();
+        while (theirs > stop) {
+            OrderEntry next = from[theirs - 1];
+            next.place += shift;
+            if (ours > 0 && Precedes(next, all[ours - 1])) {
+                all[--to] = all[--ours];
+            } else {
+                all[--to] = next;
+                --theirs;
+            }
+        }
+        if (theirs > 0)
+            later.ReleaseOrderFrom(theirs);
+    }
+}
+
+void PadSet::ReleaseOrderFrom(std::size_t entry)
+{
+    try {
+        order_.Resize(entry * sizeof(OrderEntry));
+    } catch (const std::bad_alloc&) {
+        // Only shrinking, which gives memory back; kept as it is where it cannot.
+    }
 }
 
 // Rare: only a record with a wide field comes here. A record equal in net,
@@ -413,7 +472,7 @@ unsigned PadSet::FirstWideInPadOrder(std::uint64_t place, unsigned wideFields)
 
 PadSet::PinAndNet PadSet::InsertedPinAndNet(std::size_t insertion) const
 {
-    assert(!sorted_ && insertion < count_);
+    assert(inInsertionOrder_ && insertion < count_);
     const unsigned char* packed = Packed(Order()[insertion].place);
     const char* pin = reinterpret_cast<const char*>(packed + TextsOffset(packed) + packed[kReferenceLength]);
     return {{pin, packed[kPinLength]}, {pin + packed[kPinLength], packed[kNetLength]}};
@@ -483,23 +542,35 @@ void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)
     pad.net = {text + packed[kReferenceLength] + packed[kPinLength], packed[kNetLength]};
 }
 
+bool PadSet::Precedes(const OrderEntry& a, const OrderEntry& b) const
+{
+    for (std::size_t i = 0; i < kKeyWords; ++i) {
+        if (a.key[i] != b.key[i])
+            return a.key[i] < b.key[i];
+    }
+    // Equal keys are both whole or both cut short: a key holds its three
+    // zero bytes exactly when it is whole.
+    if (a.place & kCutShort) {
+        if (int c = CompareTexts(Packed(a.place), Packed(b.place)))
+            return c < 0;
+    }
+    return a.place < b.place;
+}
+
 void PadSet::Sort()
 {
     if (sorted_)
         return;
-    auto less = [this](const OrderEntry& a, const OrderEntry& b) {
-        for (std::size_t i = 0; i < kKeyWords; ++i) {
-            if (a.key[i] != b.key[i])
-                return a.key[i] < b.key[i];
-        }
-        // Equal keys are both whole or both cut short: a key holds its three
-        // zero bytes exactly when it is whole.
-        if (a.place & kCutShort) {
-            if (int c = CompareTexts(Packed(a.place), Packed(b.place)))
-                return c < 0;
-        }
-        return a.place < b.place;
-    };
-    RadixSortOnTwoThreads(Order(), count_, less);
+    RadixSortOnTwoThreads(Order(), count_, [this](const OrderEntry& a, const OrderEntry& b) { return Precedes(a, b); });
     sorted_ = true;
+    inInsertionOrder_ = count_ < 2;
+}
+
+void PadSet::Sort(std::stop_token stop)
+{
+    if (sorted_)
+        return;
+    inInsertionOrder_ = count_ < 2;
+    sorted_ = RadixSortUnlessStopped(
+        Order(), count_, [this](const OrderEntry& a, const OrderEntry& b) { return Precedes(a, b); }, stop);
 }

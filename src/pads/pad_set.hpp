@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -43,7 +44,8 @@ public:
     // Takes over the records of later as if they were inserted now, one by
     // one, in their order; later is left empty. Returns what Insert would
     // have for them together: the fields whose first wide record in pad
-    // order is now one of later's. Throws std::bad_alloc, leaving both as they were.
+    // order is now one of later's. Where both sets are sorted, the two orders
+    // are merged and the whole is sorted. Throws std::bad_alloc, leaving both as they were.
     unsigned Append(PadSet&& later);
     // The records of one kind, counted as they come.
     std::size_t Count(PadKind kind) const { return kindCounts_[static_cast<std::size_t>(kind)]; }
@@ -60,6 +62,10 @@ public:
     // the visit. A large set is sorted on two threads. Takes little memory:
     // the entries are sorted in place.
     void Sort();
+    // The same on the calling thread alone, for a set whose thread has the
+    // other core's work to wait for. Gives up, leaving the set unsorted, once
+    // stop is asked for.
+    void Sort(std::stop_token stop);
 
     // The nets of a sorted set: the different net names of its records, and
     // the records without a net, each a net of its own (a pad connected to
@@ -133,6 +139,9 @@ private:
         std::uint64_t place;
     };
     static_assert(std::is_trivially_copyable_v<OrderEntry>, "entries move with their pages");
+    // One order taken into another goes from the back, this many entries at a
+    // time, each let go once taken: the two never take much more memory than one.
+    static constexpr std::size_t kOrderChunk = (std::size_t{2} << 20) / sizeof(OrderEntry);
 
     const unsigned char* Packed(std::uint64_t place) const
     {
@@ -144,6 +153,13 @@ private:
     static std::size_t PackedBytes(const unsigned char* packed);
 
     static std::size_t BlockBytes(std::size_t block);
+    // Whether a comes before b in pad order: by key, then by the texts where
+    // the key is cut short, then by place, which no two records share.
+    bool Precedes(const OrderEntry& a, const OrderEntry& b) const;
+    void MergeOrders(PadSet& later, std::uint64_t shift);
+    void CopyOrder(PadSet& later, std::uint64_t shift);
+    // Lets go of the order's entries from entry on.
+    void ReleaseOrderFrom(std::size_t entry);
     unsigned FirstWideInPadOrder(std::uint64_t place, unsigned wideFields);
 
     std::vector<PageMapping> blocks_;
@@ -158,6 +174,7 @@ private:
     std::uint64_t firstWidePlaces_[kRecordFields] = {};
     unsigned wideFieldsSeen_ = 0;
     bool sorted_ = true;
+    bool inInsertionOrder_ = true; // the order's entries stand as they were inserted
     mutable bool netsCounted_ = false;
     mutable Nets nets_;
 };

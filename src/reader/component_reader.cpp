@@ -60,7 +60,7 @@ ComponentCounts ComponentReader::Finish()
     return counts_;
 }
 
-bool ComponentReader::TakeOver(ComponentReader& later, std::uint64_t lineOffset)
+bool ComponentReader::TakeOverPins(ComponentReader& later, std::uint64_t lineOffset)
 {
     // Where later stopped, a fresh reader must be able to go on.
     if (!BetweenComponents() || !later.BetweenComponents() || later.unread_.open)
@@ -70,8 +70,11 @@ bool ComponentReader::TakeOver(ComponentReader& later, std::uint64_t lineOffset)
     const std::uint64_t records = pads_.Size();
     // Where later read to the end of the input, no record follows to compare with its pins.
     const bool recordsFollow = later.StoppedBeforeComponent();
-    if (!warnings_.TakeOverPins(later.warnings_, later.pads_.Size(), records, lineOffset, recordsFollow))
-        return false;
+    return warnings_.TakeOverPins(later.warnings_, later.pads_.Size(), records, lineOffset, recordsFollow);
+}
+
+void ComponentReader::TakeOverRecords(ComponentReader& later, std::uint64_t lineOffset)
+{
     const unsigned firstWide = pads_.Append(std::move(later.pads_));
     const ComponentCounts& theirs = later.counts_;
     counts_.components += theirs.components;
@@ -84,7 +87,6 @@ bool ComponentReader::TakeOver(ComponentReader& later, std::uint64_t lineOffset)
         if ((firstWide & BitOf(static_cast<RecordField>(field))) != 0)
             counts_.firstWideLine[field] = theirs.firstWideLine[field] + lineOffset;
     }
-    return true;
 }
 
 // Tells a parse error and reads on, or throws it on where the first one

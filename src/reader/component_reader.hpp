@@ -49,13 +49,15 @@ public:
 
     // Takes over what later, a reader of its own, read from where this one's
     // input paused on (its first line a Component:: line), lineOffset lines
-    // further on than later counted: its records, its counts and the pins it
-    // followed, as if this reader had read its lines. False where only
-    // reading them in turn would tell the same: a component open here or
-    // where later stopped, or a reference of later's that came before. A
-    // component without P1 open here may have ended by then, as later's first
-    // line ends it in turn too.
-    bool TakeOver(ComponentReader& later, std::uint64_t lineOffset);
+    // further on than later counted, as if this reader had read its lines; in
+    // two steps, between which both sets of records may be sorted. First the
+    // pins it followed: false where only reading them in turn would tell the
+    // same: a component open here or where later stopped, or a reference of
+    // later's that came before. A component without P1 open here may have
+    // ended by then, as later's first line ends it in turn too.
+    bool TakeOverPins(ComponentReader& later, std::uint64_t lineOffset);
+    // Then its records and its counts.
+    void TakeOverRecords(ComponentReader& later, std::uint64_t lineOffset);
 
     // At the end of the input: the component without P1 still open ends, and what became of the lines.
     ComponentCounts Finish();

@@ -6,7 +6,9 @@
 #include "platform/helper_thread.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,24 +61,37 @@ public:
     ~SecondPart() { Stop(); }
 
     bool Started() const { return thread_.has_value(); }
-    // Asks the reading to stop in front of its next Component:: line, and waits for it.
+    // Asks the reading to stop in front of its next Component:: line, or the
+    // sorting behind it to give up, and waits for it.
     void Stop()
     {
         if (thread_)
             thread_->Stop();
     }
-    // The same, but a reading with little left is waited for to its end:
-    // the lines it took would have to be passed by, which costs more than
-    // the rest of its reading.
-    void Finish()
+    // Waits for the reading: one with little left is waited for to its end,
+    // as the lines it took would have to be passed by, which costs more than
+    // the rest of its reading; any other is stopped.
+    void FinishReading()
     {
-        if (thread_ && bytesRead_.load(std::memory_order_relaxed) >= bytes_ / 10 * 9)
-            thread_->Join();
+        if (thread_ && bytesRead_.load(std::memory_order_relaxed) >= bytes_ / 10 * 9) {
+            std::unique_lock lock(mutex_);
+            readingDone_.wait(lock, [this] { return readingEnded_; });
+            return;
+        }
+        stopped_ = true;
         Stop();
     }
-    // Once stopped: whether what it read stands, and how far it got.
+    // Once its reading is done: whether what it read stands, how far it got,
+    // and whether it sorts its records now (see Read).
     bool Usable() const { return usable_; }
     bool ReadToTheEnd() const { return !reading_.StoppedBeforeComponent(); }
+    bool Sorts() const { return usable_ && ReadToTheEnd() && !stopped_; }
+    // Waits for the sorting.
+    void FinishSorting()
+    {
+        if (thread_)
+            thread_->Join();
+    }
     // The lines read and taken: the one it stopped in front of is not.
     std::uint64_t LinesTaken() const { return reader_.recordLinesRead - (ReadToTheEnd() ? 0 : 1); }
     ComponentReader& Reading() { return reading_; }
@@ -104,6 +119,16 @@ private:
             // the first thread reads these lines itself and meets it in turn.
             usable_ = false;
         }
+        {
+            std::lock_guard lock(mutex_);
+            readingEnded_ = true;
+        }
+        readingDone_.notify_one();
+        // Records read to the end of the input are all there will be: they are
+        // sorted here while the first thread sorts its own, and the two orders
+        // then merge. Given up when the first thread does not take them.
+        if (usable_ && ReadToTheEnd())
+            pads_.Sort(stop);
     }
 
     TextInput input_;
@@ -116,19 +141,29 @@ private:
     const std::uint64_t bytes_;
     std::atomic<std::uint64_t> bytesRead_{0};
     bool usable_ = false;
+    bool stopped_ = false; // asked to stop before its reading ended
+    std::mutex mutex_;
+    std::condition_variable readingDone_;
+    bool readingEnded_ = false;
     std::optional<HelperThread> thread_;
 };
 
 // The second part's lines and records taken over by the first thread's
 // reader, which then stands where the second part stopped. False where they
 // must be read in turn.
-bool TakeOver(InputReader& reader, ComponentReader& reading, SecondPart& second)
+bool TakeOver(InputReader& reader, ComponentReader& reading, PadSet& pads, SecondPart& second)
 {
-    second.Finish();
+    second.FinishReading();
     // The first thread stands at the cut's line: the second counted from 1 there.
     const std::uint64_t lineOffset = reader.lineNumber - 1;
-    if (!second.Usable() || !reading.TakeOver(second.Reading(), lineOffset))
+    if (!second.Usable() || !reading.TakeOverPins(second.Reading(), lineOffset))
         return false;
+    if (second.Sorts()) {
+        // No record comes after: this thread sorts its own while the second sorts its.
+        pads.Sort(std::stop_token());
+    }
+    second.FinishSorting();
+    reading.TakeOverRecords(second.Reading(), lineOffset);
     if (second.ReadToTheEnd()) {
         reader.lineNumber = lineOffset + second.Reader().lineNumber;
         reader.columnBase = second.Reader().columnBase;
@@ -160,7 +195,7 @@ ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScal
     if (!reading.ReadLines())
         return reading.Finish();
     if (second && reader.input.Paused()) {
-        const bool taken = TakeOver(reader, reading, *second);
+        const bool taken = TakeOver(reader, reading, pads, *second);
         second.reset();
         g_sectionCut.partsTakenOver += taken;
         if (taken && !reader.input.Paused())

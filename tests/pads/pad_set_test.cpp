@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -447,47 +448,57 @@ namespace {
 
 // A set that takes over another's records holds what one set given them all
 // in turn holds: the same visit, equal keys in arrival order across the two,
-// the same counts, and the first wide records Insert would have told.
+// the same counts, and the first wide records Insert would have told. Sets
+// sorted each on its own beforehand merge into the same order.
 TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
 {
-    std::mt19937 random(7);
-    const std::string longNet(15, 'W');
-    auto draw = [&](int tag) {
-        const char* nets[] = {"A", "B", longNet.c_str(), ""};
-        const char* pins[] = {"1", "2", "10000", "20000"};
-        PadRecord pad = Pad(nets[random() % 4], random() % 2 ? "U1" : "R7", pins[random() % 4], tag);
-        pad.kind = random() % 3 ? PadKind::Surface : PadKind::Through;
-        return pad;
-    };
-    for (int split : {0, 1, 500, 2999, 3000}) {
-        SCOPED_TRACE(split);
-        PadSet whole, first, second;
-        unsigned firstsInTurn = 0;
-        for (int i = 0; i < 3000; ++i) {
-            PadRecord pad = draw(i);
-            unsigned told = whole.Insert(pad);
-            if (i < split) {
-                first.Insert(pad);
-            } else {
-                firstsInTurn |= told;
-                second.Insert(pad);
-            }
-        }
-        const std::size_t surface = whole.Count(PadKind::Surface);
-        EXPECT_EQ(first.Append(std::move(second)), firstsInTurn);
-        EXPECT_EQ(second.Size(), 0u);
-        EXPECT_EQ(first.Size(), whole.Size());
-        EXPECT_EQ(first.Count(PadKind::Surface), surface);
-        // A record inserted behind the appended ones still comes last among equals.
-        first.Insert(Pad("A", "U1", "1", 5000));
-        whole.Insert(Pad("A", "U1", "1", 5000));
-        auto arrivals = [](const PadSet& pads) {
-            std::vector<int> tags;
-            pads.VisitInArrival([&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
-            return tags;
+    for (bool sortedFirst : {false, true}) {
+        SCOPED_TRACE(sortedFirst ? "both sorted before" : "neither sorted");
+        std::mt19937 random(7);
+        const std::string longNet(15, 'W');
+        auto draw = [&](int tag) {
+            const char* nets[] = {"A", "B", longNet.c_str(), ""};
+            const char* pins[] = {"1", "2", "10000", "20000"};
+            PadRecord pad = Pad(nets[random() % 4], random() % 2 ? "U1" : "R7", pins[random() % 4], tag);
+            pad.kind = random() % 3 ? PadKind::Surface : PadKind::Through;
+            return pad;
         };
-        EXPECT_EQ(arrivals(first), arrivals(whole));
-        EXPECT_EQ(Visit(first), Visit(whole));
+        for (int split : {0, 1, 500, 2999, 3000}) {
+            SCOPED_TRACE(split);
+            PadSet whole, first, second;
+            unsigned firstsInTurn = 0;
+            for (int i = 0; i < 3000; ++i) {
+                PadRecord pad = draw(i);
+                unsigned told = whole.Insert(pad);
+                if (i < split) {
+                    first.Insert(pad);
+                } else {
+                    firstsInTurn |= told;
+                    second.Insert(pad);
+                }
+            }
+            const std::size_t surface = whole.Count(PadKind::Surface);
+            if (sortedFirst) {
+                first.Sort(std::stop_token());
+                second.Sort(std::stop_token());
+            }
+            EXPECT_EQ(first.Append(std::move(second)), firstsInTurn);
+            EXPECT_EQ(second.Size(), 0u);
+            EXPECT_EQ(first.Size(), whole.Size());
+            EXPECT_EQ(first.Count(PadKind::Surface), surface);
+            // Merged orders need no sort of their own.
+            EXPECT_EQ(Visit(first), Visit(whole));
+            // A record inserted behind the appended ones still comes last among equals.
+            first.Insert(Pad("A", "U1", "1", 5000));
+            whole.Insert(Pad("A", "U1", "1", 5000));
+            auto arrivals = [](const PadSet& pads) {
+                std::vector<int> tags;
+                pads.VisitInArrival([&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
+                return tags;
+            };
+            EXPECT_EQ(arrivals(first), arrivals(whole));
+            EXPECT_EQ(Visit(first), Visit(whole));
+        }
     }
 }
 
