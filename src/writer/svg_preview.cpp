@@ -1,6 +1,7 @@
 // The SVG preview: a pass for the extent, the components and the counts, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
+#include "platform/helper_thread.hpp"
 #include "text/text_builder.hpp"
 #include "writer/chunks_on_two_threads.hpp"
 #include "writer/xml_text.hpp"
@@ -11,7 +12,9 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -91,17 +94,17 @@ struct Survey {
     std::vector<Component> components; // in the order of their first pad
 };
 
-// The survey, from the records in the order they came in: a component's
-// pads come one after another then, so its reference is looked up once for
-// them all; a reference met again later is found by the map. The texts are
-// the set's and stay put as long as it does.
-Survey SurveyOf(const PadSet& pads)
+using ReferencePlaces = std::unordered_map<std::string_view, std::size_t>;
+
+// The counts, the least side and the components of the records from the
+// first-th to the last-th in the order they came in: a component's pads come
+// one after another then, so its reference is looked up once for them all; a
+// reference met again later is found by places. The texts are the set's and
+// stay put as long as it does.
+void SurveyRecords(const PadSet& pads, std::size_t first, std::size_t last, Survey& survey, ReferencePlaces& places)
 {
-    Survey survey;
-    survey.groups = pads.CountNets().Total();
-    std::unordered_map<std::string_view, std::size_t> places;
     Component* current = nullptr;
-    pads.VisitInArrival([&](const RoundedPad& pad) {
+    pads.VisitInArrival(first, last, [&](const RoundedPad& pad) {
         Shape shape{};
         if (!ShapeOf(pad, shape)) {
             ++survey.undrawn;
@@ -128,6 +131,60 @@ Survey SurveyOf(const PadSet& pads)
         current->minY = std::min(current->minY, y - alongY);
         current->maxY = std::max(current->maxY, y + alongY);
     });
+}
+
+// The survey of all the records. A large set is surveyed in two halves of
+// its arrival order, the second on another thread, and the halves are joined
+// into what one pass gives: a component of both halves takes in the second's
+// pads, one only of the second comes behind the first's in its order. Its
+// extent is a minimum and a maximum, which come out the same in any order.
+Survey SurveyOf(const PadSet& pads)
+{
+    Survey survey;
+    // Counted before another thread visits the set.
+    survey.groups = pads.CountNets().Total();
+    ReferencePlaces places;
+    const std::size_t count = pads.Size();
+    const std::size_t half = count >= g_previewSurveyTwoThreadsFrom ? count / 2 : count;
+    Survey second;
+    ReferencePlaces secondPlaces;
+    bool secondFailed = false;
+    bool secondSurveyed = false;
+    {
+        std::optional<HelperThread> helper;
+        if (half < count) {
+            helper.emplace([&] {
+                try {
+                    SurveyRecords(pads, half, count, second, secondPlaces);
+                } catch (const std::bad_alloc&) {
+                    secondFailed = true;
+                }
+            });
+            secondSurveyed = helper->Started();
+        }
+        SurveyRecords(pads, 0, secondSurveyed ? half : count, survey, places);
+    } // the helper is joined
+    if (secondFailed)
+        throw std::bad_alloc();
+    if (secondSurveyed) {
+        survey.drawn += second.drawn;
+        survey.undrawn += second.undrawn;
+        survey.ringed += second.ringed;
+        if (second.leastSide > 0 && (survey.leastSide == 0 || second.leastSide < survey.leastSide))
+            survey.leastSide = second.leastSide;
+        for (const Component& component : second.components) {
+            auto place = places.find(component.reference);
+            if (place == places.end()) {
+                survey.components.push_back(component);
+                continue;
+            }
+            Component& earlier = survey.components[place->second];
+            earlier.minX = std::min(earlier.minX, component.minX);
+            earlier.maxX = std::max(earlier.maxX, component.maxX);
+            earlier.minY = std::min(earlier.minY, component.minY);
+            earlier.maxY = std::max(earlier.maxY, component.maxY);
+        }
+    }
     // The extent is that of the components.
     for (const Component& component : survey.components) {
         if (!survey.anyDrawn) {
