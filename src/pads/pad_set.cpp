@@ -277,9 +277,11 @@ unsigned PadSet::Insert(const PadRecord& record)
     // Room first, in the blocks and in the order, so a failure leaves the set as it was.
     if (blocks_.empty() || blocks_.back().Bytes() - used_ < size) {
         blockEnds_.reserve(blocks_.size());
+        blockFirsts_.reserve(blocks_.size() + 1);
         blocks_.emplace_back(BlockBytes(blocks_.size()));
         if (blocks_.size() > 1)
             blockEnds_.push_back(used_);
+        blockFirsts_.push_back(count_);
         used_ = 0;
     }
     if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ == capacity)
@@ -361,6 +363,7 @@ unsigned PadSet::Append(PadSet&& later)
         order_.Resize(std::max(count, 2 * capacity) * sizeof(OrderEntry));
     blocks_.reserve(blocks_.size() + later.blocks_.size());
     blockEnds_.reserve(blocks_.size() + later.blocks_.size());
+    blockFirsts_.reserve(blocks_.size() + later.blocks_.size());
 
     // Later's blocks come behind this set's, so its places rank after every one here.
     const std::uint64_t shift = static_cast<std::uint64_t>(blocks_.size()) << 32;
@@ -368,6 +371,8 @@ unsigned PadSet::Append(PadSet&& later)
     if (!blocks_.empty())
         blockEnds_.push_back(used_);
     blockEnds_.insert(blockEnds_.end(), later.blockEnds_.begin(), later.blockEnds_.end());
+    for (std::size_t before : later.blockFirsts_)
+        blockFirsts_.push_back(count_ + before);
     for (PageMapping& block : later.blocks_)
         blocks_.push_back(std::move(block));
     const bool bothSorted = sorted_ && later.sorted_;
@@ -390,6 +395,7 @@ unsigned PadSet::Append(PadSet&& later)
 
     later.blocks_.clear();
     later.blockEnds_.clear();
+    later.blockFirsts_.clear();
     later.order_ = PageMapping();
     later.count_ = 0;
     later.used_ = 0;

@@ -5,6 +5,7 @@
 #include "pads/rounded_pad.hpp"
 #include "platform/page_mapping.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,36 @@ public:
         }
     }
 
+    // The records from the first-th to the last-th (not included) in the
+    // order of insertion: the walk starts in the block that holds the first,
+    // and only within it passes records by. Visits of the set may run on
+    // several threads at once.
+    template <typename Visit>
+    void VisitInArrival(std::size_t first, std::size_t last, Visit&& visit) const
+    {
+        assert(first <= last && last <= count_);
+        if (first == last)
+            return;
+        // The last block that starts at or before the first: a block left
+        // empty by a failed Insert starts where the next one does.
+        std::size_t block = static_cast<std::size_t>(
+            std::upper_bound(blockFirsts_.begin(), blockFirsts_.end(), first) - blockFirsts_.begin() - 1);
+        const unsigned char* packed = BlockStart(block);
+        for (std::size_t passed = blockFirsts_[block]; passed < first; ++passed)
+            packed += PackedBytes(packed);
+        RoundedPad pad;
+        for (std::size_t left = last - first;;) {
+            const unsigned char* end = BlockStart(block) + (block + 1 < blocks_.size() ? blockEnds_[block] : used_);
+            for (; packed < end; packed += PackedBytes(packed)) {
+                Unpack(packed, pad);
+                visit(static_cast<const RoundedPad&>(pad));
+                if (--left == 0)
+                    return;
+            }
+            packed = BlockStart(++block);
+        }
+    }
+
 private:
     // Blocks start small, for small boards in little memory, and double up to
     // a whole number of huge pages.
@@ -148,6 +179,10 @@ private:
         return static_cast<const unsigned char*>(blocks_[(place & ~kCutShort) >> 32].Data()) +
                (place & 0xFFFF'FFFF);
     }
+    const unsigned char* BlockStart(std::size_t block) const
+    {
+        return static_cast<const unsigned char*>(blocks_[block].Data());
+    }
     OrderEntry* Order() const { return static_cast<OrderEntry*>(order_.Data()); }
     static void Unpack(const unsigned char* packed, RoundedPad& pad);
     static std::size_t PackedBytes(const unsigned char* packed);
@@ -165,6 +200,7 @@ private:
     std::vector<PageMapping> blocks_;
     std::size_t used_ = 0; // bytes taken in the last block
     std::vector<std::size_t> blockEnds_; // bytes taken in each block before the last
+    std::vector<std::size_t> blockFirsts_; // the records before each block
     // One entry per record, in pages that grow without copying: a std::vector
     // would copy the entries and fill fresh memory at every step.
     PageMapping order_;

@@ -1,17 +1,22 @@
 // The SVG preview: a pass for the extent, the components and the counts, then one shape per record, streamed.
 #include "writer/svg_preview.hpp"
 
+#include "platform/helper_thread.hpp"
 #include "text/text_builder.hpp"
 #include "writer/chunks_on_two_threads.hpp"
 #include "writer/xml_text.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -88,20 +93,63 @@ struct Survey {
     std::size_t groups = 0;     // nets with a name, and records without one
     std::size_t drawn = 0, undrawn = 0;
     std::size_t ringed = 0; // wide records on bottom copper, whose ring is an element of its own
-    std::vector<Component> components; // in the order of their first pad
+    // In the order of their first pad: those met in the first half of the
+    // records, then those met only in the second, where it was surveyed apart.
+    std::vector<Component> components;
+    std::vector<Component> laterComponents;
+
+    std::size_t Components() const { return components.size() + laterComponents.size(); }
+    template <typename Visit>
+    void ForEachComponent(Visit visit) const
+    {
+        for (const Component& component : components)
+            visit(component);
+        for (const Component& component : laterComponents)
+            visit(component);
+    }
 };
 
-// The survey, from the records in the order they came in: a component's
-// pads come one after another then, so its reference is looked up once for
-// them all; a reference met again later is found by the map. The texts are
-// the set's and stay put as long as it does.
-Survey SurveyOf(const PadSet& pads)
+using ReferencePlaces = std::unordered_map<std::string_view, std::size_t>;
+
+// A bit for the hash of each reference of the first half: a reference of the
+// second half whose bit is clear is none of them, and is not looked for in
+// their map, where a look misses the cache a few times. Most are new there.
+class ReferenceMarks {
+public:
+    // Some two bits for each record, so that few are set by chance.
+    explicit ReferenceMarks(std::size_t records) : words_(std::bit_ceil(std::max<std::size_t>(records / 32, 1))) {}
+
+    void Mark(std::string_view reference)
+    {
+        const std::size_t bit = Bit(reference);
+        words_[bit / 64] |= std::uint64_t{1} << bit % 64;
+    }
+
+    bool Marked(std::string_view reference) const
+    {
+        const std::size_t bit = Bit(reference);
+        return (words_[bit / 64] >> bit % 64 & 1) != 0;
+    }
+
+private:
+    std::size_t Bit(std::string_view reference) const
+    {
+        return std::hash<std::string_view>{}(reference) & (64 * words_.size() - 1);
+    }
+
+    std::vector<std::uint64_t> words_;
+};
+
+// The counts, the least side and the components of the records from the
+// first-th to the last-th in the order they came in: a component's pads come
+// one after another then, so its reference is looked up once for them all; a
+// reference met again later is found by places. The texts are the set's and
+// stay put as long as it does. Each new reference is marked in marks, if any.
+void SurveyRecords(const PadSet& pads, std::size_t first, std::size_t last, Survey& survey, ReferencePlaces& places,
+                   ReferenceMarks* marks = nullptr)
 {
-    Survey survey;
-    survey.groups = pads.CountNets().Total();
-    std::unordered_map<std::string_view, std::size_t> places;
     Component* current = nullptr;
-    pads.VisitInArrival([&](const RoundedPad& pad) {
+    pads.VisitInArrival(first, last, [&](const RoundedPad& pad) {
         Shape shape{};
         if (!ShapeOf(pad, shape)) {
             ++survey.undrawn;
@@ -119,8 +167,11 @@ Survey SurveyOf(const PadSet& pads)
         }
         if (current == nullptr || current->reference != pad.reference) {
             auto [place, added] = places.try_emplace(pad.reference, survey.components.size());
-            if (added)
+            if (added) {
                 survey.components.push_back({pad.reference, x, x, y, y});
+                if (marks)
+                    marks->Mark(pad.reference);
+            }
             current = &survey.components[place->second];
         }
         current->minX = std::min(current->minX, x - alongX);
@@ -128,8 +179,70 @@ Survey SurveyOf(const PadSet& pads)
         current->minY = std::min(current->minY, y - alongY);
         current->maxY = std::max(current->maxY, y + alongY);
     });
+}
+
+// The survey of all the records. A large set is surveyed in two halves of
+// its arrival order, the second on another thread, and the halves are joined
+// into what one pass gives: a component of both halves takes in the second's
+// pads, one only of the second comes behind the first's in its order. Its
+// extent is a minimum and a maximum, which come out the same in any order.
+Survey SurveyOf(const PadSet& pads)
+{
+    Survey survey;
+    // Counted before another thread visits the set.
+    survey.groups = pads.CountNets().Total();
+    ReferencePlaces places;
+    const std::size_t count = pads.Size();
+    const std::size_t half = count >= g_previewSurveyTwoThreadsFrom ? count / 2 : count;
+    Survey second;
+    std::optional<ReferenceMarks> marks;
+    bool secondFailed = false;
+    bool secondSurveyed = false;
+    {
+        std::optional<HelperThread> helper;
+        if (half < count) {
+            marks.emplace(count);
+            helper.emplace([&] {
+                try {
+                    // Its map goes on this thread too.
+                    ReferencePlaces secondPlaces;
+                    SurveyRecords(pads, half, count, second, secondPlaces);
+                } catch (const std::bad_alloc&) {
+                    secondFailed = true;
+                }
+            });
+            secondSurveyed = helper->Started();
+        }
+        SurveyRecords(pads, 0, secondSurveyed ? half : count, survey, places, secondSurveyed ? &*marks : nullptr);
+    } // the helper is joined
+    if (secondFailed)
+        throw std::bad_alloc();
+    if (secondSurveyed) {
+        survey.drawn += second.drawn;
+        survey.undrawn += second.undrawn;
+        survey.ringed += second.ringed;
+        if (second.leastSide > 0 && (survey.leastSide == 0 || second.leastSide < survey.leastSide))
+            survey.leastSide = second.leastSide;
+        // The second's new components stay where they are, without a copy
+        // into fresh memory, whose page faults would cost most of the join.
+        std::size_t kept = 0;
+        for (const Component& component : second.components) {
+            auto place = marks->Marked(component.reference) ? places.find(component.reference) : places.end();
+            if (place == places.end()) {
+                second.components[kept++] = component;
+                continue;
+            }
+            Component& earlier = survey.components[place->second];
+            earlier.minX = std::min(earlier.minX, component.minX);
+            earlier.maxX = std::max(earlier.maxX, component.maxX);
+            earlier.minY = std::min(earlier.minY, component.minY);
+            earlier.maxY = std::max(earlier.maxY, component.maxY);
+        }
+        second.components.resize(kept);
+        survey.laterComponents = std::move(second.components);
+    }
     // The extent is that of the components.
-    for (const Component& component : survey.components) {
+    survey.ForEachComponent([&](const Component& component) {
         if (!survey.anyDrawn) {
             survey.minX = component.minX, survey.maxX = component.maxX;
             survey.minY = component.minY, survey.maxY = component.maxY;
@@ -139,7 +252,7 @@ Survey SurveyOf(const PadSet& pads)
         survey.maxX = std::max(survey.maxX, component.maxX);
         survey.minY = std::min(survey.minY, component.minY);
         survey.maxY = std::max(survey.maxY, component.maxY);
-    }
+    });
     return survey;
 }
 
@@ -214,9 +327,10 @@ PictureLayout PictureLayoutFor(const Survey& survey, std::size_t captionChars)
                                             : layout.stroke;
     // The mean size of a component: a label of a quarter of it fits most.
     double spans = 0;
-    for (const Component& component : survey.components)
+    survey.ForEachComponent([&](const Component& component) {
         spans += std::max(component.maxX - component.minX, component.maxY - component.minY);
-    const double meanSpan = survey.components.empty() ? 0 : spans / static_cast<double>(survey.components.size());
+    });
+    const double meanSpan = survey.Components() == 0 ? 0 : spans / static_cast<double>(survey.Components());
     layout.labelFont = std::clamp<std::int64_t>(static_cast<std::int64_t>(meanSpan / 4), 1,
                                                 std::max<std::int64_t>(1, layout.font / 2));
 
@@ -413,20 +527,20 @@ public:
     }
 
     // One label per component, drawn first so that the pads lie over them.
-    void References(const std::vector<Component>& components)
+    void References(const Survey& survey)
     {
         text_ << "<g id=\"references\" class=\"r\">\n";
         ++elements_;
         // Half the font below the middle puts the letters' middle there.
         const std::int64_t drop = layout_.labelFont * 35 / 100;
-        for (const Component& component : components) {
+        survey.ForEachComponent([&](const Component& component) {
             auto x = static_cast<std::int64_t>(std::llround((component.minX + component.maxX) / 2));
             auto y = static_cast<std::int64_t>(std::llround(-(component.minY + component.maxY) / 2)) + drop;
             text_ << "<text x=\"" << x << "\" y=\"" << y << "\">";
             AppendXmlBytes(text_, component.reference);
             text_ << "</text>\n";
-        }
-        elements_ += components.size();
+        });
+        elements_ += survey.Components();
         text_ << "</g>\n<g id=\"pads\">\n";
         ++elements_;
     }
@@ -665,7 +779,7 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
         ++digits;
     const PictureLayout layout = PictureLayoutFor(survey, fileName.size() + 44 + 3 * digits);
     // The pads' own titles go where they keep the file within what every viewer takes.
-    const std::size_t withoutTitles = kFixedElements + 2 * survey.groups + survey.components.size() +
+    const std::size_t withoutTitles = kFixedElements + 2 * survey.groups + survey.Components() +
                                       survey.drawn + survey.ringed + 2 * survey.undrawn;
     const bool padTitles = withoutTitles + survey.drawn <= kManyPreviewElements;
 
@@ -673,7 +787,7 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
     FixedText<16384> text(SinkOf<&TextOutput::Write>(output));
     PictureWriter picture(text, layout, padTitles);
     picture.Head();
-    picture.References(survey.components);
+    picture.References(survey);
     bool written = false;
     if (pads.Size() >= PadsOnTwoThreads::kLeastRecords) {
         text.Flush();

@@ -24,6 +24,10 @@
 // same. Returns the number of XML elements written.
 std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads);
 
+// From this many records on, the pass that sizes the picture takes the second
+// half of the records on a second thread. Tests move it.
+inline std::size_t g_previewSurveyTwoThreadsFrom = std::size_t{1} << 16;
+
 // Some viewers refuse SVG files of more elements than this.
 inline constexpr std::size_t kManyPreviewElements = 1'000'000;
 

@@ -229,6 +229,16 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
         ++arrived;
     });
     EXPECT_EQ(arrived, count);
+    // From any record: the first of a block, the last of one, or within.
+    for (int from : {0, 1, 2000, 4321, 6000, 99999, 100000, 150001, count - 1}) {
+        int next = from;
+        const int to = std::min(count, from + 30000);
+        pads.VisitInArrival(static_cast<std::size_t>(from), static_cast<std::size_t>(to), [&](const RoundedPad& pad) {
+            EXPECT_EQ(pad.centerX, (count - 1 - next) * 1000.0) << from << " to " << to << " at " << next;
+            ++next;
+        });
+        EXPECT_EQ(next, to) << from;
+    }
 }
 
 // Keys equal in their first 24 bytes, one of them ending right behind those
@@ -496,8 +506,28 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
                 pads.VisitInArrival([&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
                 return tags;
             };
-            EXPECT_EQ(arrivals(first), arrivals(whole));
+            const std::vector<int> arrived = arrivals(whole);
+            EXPECT_EQ(arrivals(first), arrived);
             EXPECT_EQ(Visit(first), Visit(whole));
+            // A range of the arrival order starts in whichever block, the other set's first ones too.
+            const std::size_t size = arrived.size();
+            for (auto [from, to] : {std::pair<std::size_t, std::size_t>{0, size}, {0, 0}, {size, size},
+                                    {size - 1, size}, {1, size / 2}, {size / 2, size}, {2999, 3000}}) {
+                std::vector<int> tags;
+                first.VisitInArrival(from, to,
+                                     [&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
+                EXPECT_EQ(tags, std::vector<int>(arrived.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 arrived.begin() + static_cast<std::ptrdiff_t>(to)))
+                    << from << " to " << to;
+            }
+            if (split > 0) {
+                std::vector<int> tags;
+                first.VisitInArrival(static_cast<std::size_t>(split) - 1, static_cast<std::size_t>(split) + 1,
+                                     [&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
+                EXPECT_EQ(tags, (std::vector<int>{arrived[static_cast<std::size_t>(split) - 1],
+                                                  arrived[static_cast<std::size_t>(split)]}))
+                    << "across the two sets' records";
+            }
         }
     }
 }

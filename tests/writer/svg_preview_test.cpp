@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -210,6 +211,84 @@ TEST(SvgPreview, ALargeSetIsOneWholeFromItsChunks)
         tags += std::isalpha(static_cast<unsigned char>(svg[at + 1])) ? 1 : 0;
     EXPECT_EQ(elements, tags);
     EXPECT_TRUE(svg.ends_with("</svg>\r\n"));
+}
+
+// The preview of a set whose survey goes to two threads from this many records on.
+std::string PreviewSurveyedFrom(const PadSet& set, std::size_t twoThreadsFrom)
+{
+    struct Setting {
+        const std::size_t kept = g_previewSurveyTwoThreadsFrom;
+        ~Setting() { g_previewSurveyTwoThreadsFrom = kept; }
+    } setting;
+    g_previewSurveyTwoThreadsFrom = twoThreadsFrom;
+    std::string svg;
+    TextOutput output = TextOutput::ToBytes(svg);
+    WriteSvgPreview(output, U"board.ipc", set);
+    EXPECT_TRUE(output.Finish());
+    return svg;
+}
+
+std::string Name(const char* prefix, int number)
+{
+    // Piece by piece: g++ 12's optimised build warns falsely about "R" + a string.
+    std::string name = prefix;
+    name += std::to_string(number);
+    return name;
+}
+
+// The survey that sizes the picture, in two halves of the arrival order, the
+// second on another thread, gives the bytes of one pass: the components in the
+// order of their first drawn pad with their whole extent (which places the
+// labels and sizes their font), and the least side (the pads' stroke).
+TEST(SvgPreview, ASurveyInTwoHalvesDrawsAsOnePass)
+{
+    constexpr int kCount = 30001; // records of several blocks; the second half begins at 15000
+    constexpr int kHalf = kCount / 2;
+    struct Case {
+        const char* what;
+        std::string (*reference)(int arrival);
+        bool (*undrawn)(int arrival);
+        int leastSideAt; // the one record with the least side
+    };
+    const Case cases[] = {
+        {"a component's run of pads across the seam", [](int i) { return Name("R", i / 7); },
+         [](int) { return false; }, 100},
+        {"components of the first half coming back in the second", [](int i) { return Name("U", i / 3 % 1111); },
+         [](int) { return false; }, kCount - 2},
+        {"components new in the second half among returning ones",
+         [](int i) { return i < kHalf || i % 3 == 0 ? Name("A", i / 4 % 3000) : Name("B", i / 5); },
+         [](int) { return false; }, kHalf},
+        {"pads that cannot be drawn, all of a component's in the first half",
+         [](int i) { return Name("P", i / 6 % 2000); },
+         [](int i) { return i % 5 == 0 || (i < kHalf && i / 6 % 2000 % 50 == 0); }, kHalf - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PadSet set;
+        for (int i = 0; i < kCount; ++i) {
+            const std::string reference = c.reference(i);
+            const std::string pin = std::to_string(i % 9 + 1);
+            const std::string net = Name("N", i % 37);
+            const bool through = i % 5 == 1;
+            const double side = i == c.leastSideAt ? 0.05 : 0.4 + i % 7 * 0.1;
+            // A component coming back lies further out each way.
+            const double x = c.undrawn(i) ? 2e9 : i % 173 * 0.5 + i % 11 * 0.01;
+            const double y = i / 173 * (i % 2 == 0 ? 0.5 : -0.5);
+            set.Insert(MakePad({through ? PadKind::Through : PadKind::Surface,
+                                i % 3 == 0 ? kBottomCopper : kTopCopper, net.c_str(), reference.c_str(),
+                                pin.c_str(), x, y, side, 0.3 + i % 4 * 0.2, through ? 0.25 : 0,
+                                i % 13 == 0 ? 30.0 : i % 4 * 90.0}));
+        }
+        set.Sort();
+        const std::string onePass = PreviewSurveyedFrom(set, SIZE_MAX);
+        ASSERT_TRUE(onePass.ends_with("</svg>\r\n"));
+        const std::string twoHalves = PreviewSurveyedFrom(set, kCount);
+        const std::size_t same = static_cast<std::size_t>(
+            std::mismatch(twoHalves.begin(), twoHalves.end(), onePass.begin(), onePass.end()).first -
+            twoHalves.begin());
+        EXPECT_TRUE(twoHalves == onePass) << "from byte " << same << ": " << twoHalves.substr(same, 200)
+                                          << "\ninstead of: " << onePass.substr(same, 200);
+    }
 }
 
 // The scale bar is the longest of 1, 2 and 5 times a power of ten within a

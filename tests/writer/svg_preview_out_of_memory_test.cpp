@@ -1,0 +1,85 @@
+// Memory running out while the preview's survey of a set goes on two threads.
+#include "writer/svg_preview.hpp"
+
+#include "support/allocation_watch.hpp"
+#include "support/pad_fields.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace {
+
+// Small enough for the pads to be written on one thread, large enough for a
+// survey in two halves once the cut is lowered: a few thousand records of
+// some forty components, most of them in both halves.
+constexpr int kRecords = 4000;
+
+void FillSet(PadSet& pads)
+{
+    for (int i = 0; i < kRecords; ++i) {
+        char net[16], reference[16], pin[16];
+        std::snprintf(net, sizeof net, "N%d", i % 97);
+        std::snprintf(reference, sizeof reference, "U%d", i / 7 % 40);
+        std::snprintf(pin, sizeof pin, "%d", i % 64 + 1);
+        pads.Insert(MakePad({PadKind::Surface, 0, net, reference, pin, i * 0.01, -i * 0.02, 1.5, 0.5, 0, 0}));
+    }
+    pads.Sort();
+}
+
+// Writes the preview into memory; the allocations made in it (this thread's)
+// succeed up to succeeding and fail from there on. True when std::bad_alloc
+// came out; threadsAtFailure gets the threads running when the first failed.
+bool ThrowsBadAlloc(const PadSet& pads, std::size_t succeeding, int& threadsAtFailure)
+{
+    std::string bytes;
+    TextOutput output = TextOutput::ToBytes(bytes);
+    AllocationWatch watch(succeeding);
+    try {
+        WriteSvgPreview(output, U"board.ipc", pads);
+    } catch (const std::bad_alloc&) {
+        threadsAtFailure = watch.ThreadsAtFirstFailure();
+        return true;
+    }
+    return false;
+}
+
+// Memory running out at any allocation of the write ends it with
+// std::bad_alloc, also while the second thread surveys its half; the program
+// goes on, and that thread is gone.
+TEST(SvgPreviewOutOfMemory, AnyFailedAllocationComesOutAsBadAllocWithTheSecondThreadJoined)
+{
+    struct Cut {
+        const std::size_t kept = g_previewSurveyTwoThreadsFrom;
+        ~Cut() { g_previewSurveyTwoThreadsFrom = kept; }
+    } cut;
+    g_previewSurveyTwoThreadsFrom = kRecords;
+    PadSet pads;
+    FillSet(pads);
+    const int threads = ThreadCount();
+    ASSERT_GT(threads, 0);
+
+    std::size_t allocations = 0;
+    {
+        std::string bytes;
+        TextOutput output = TextOutput::ToBytes(bytes);
+        AllocationWatch watch;
+        WriteSvgPreview(output, U"board.ipc", pads);
+        allocations = watch.Made();
+    }
+    ASSERT_GT(allocations, 0u);
+
+    bool failedBesideTheSecondThread = false;
+    for (std::size_t succeeding = 0; succeeding < allocations; ++succeeding) {
+        SCOPED_TRACE(succeeding);
+        int threadsAtFailure = 0;
+        EXPECT_TRUE(ThrowsBadAlloc(pads, succeeding, threadsAtFailure));
+        failedBesideTheSecondThread = failedBesideTheSecondThread || threadsAtFailure > threads;
+        EXPECT_EQ(ThreadCountOnceSettled(threads), threads);
+    }
+    EXPECT_TRUE(failedBesideTheSecondThread);
+}
+
+} // namespace
