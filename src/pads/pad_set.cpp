@@ -411,7 +411,7 @@ void PadSet::CopyOrder(PadSet& later, std::uint64_t shift)
 {
     OrderEntry* to = Order() + count_;
     for (std::size_t end = later.count_; end > 0;) {
-        const std::size_t begin = end > kOrderChunk ? end - kOrderChunk : 0;
+        const std::size_t begin = (end - 1) / kOrderChunk * kOrderChunk;
         const OrderEntry* from = later.Order();
         for (std::size_t i = begin; i < end; ++i) {
             to[i] = from[i];
@@ -432,17 +432,16 @@ void PadSet::MergeOrders(PadSet& later, std::uint64_t shift)
     std::size_t theirs = later.count_;
     std::size_t to = count_ + later.count_;
     while (theirs > 0) {
-        const std::size_t stop = theirs > kOrderChunk ? theirs - kOrderChunk : 0;
+        const std::size_t stop = (theirs - 1) / kOrderChunk * kOrderChunk;
         const OrderEntry* from = later.Order();
         while (theirs > stop) {
             OrderEntry next = from[theirs - 1];
             next.place += shift;
-            if (ours > 0 && Precedes(next, all[ours - 1])) {
-                all[--to] = all[--ours];
-            } else {
-                all[--to] = next;
-                --theirs;
-            }
+            // Chosen without a branch: which one goes is a coin toss to the processor.
+            const bool oursGoes = ours > 0 && Precedes(next, all[ours - 1]);
+            all[--to] = *(oursGoes ? &all[ours - 1] : &next);
+            ours -= oursGoes;
+            theirs -= !oursGoes;
         }
         if (theirs > 0)
             later.ReleaseOrderFrom(theirs);

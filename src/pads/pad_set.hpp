@@ -171,7 +171,9 @@ private:
     };
     static_assert(std::is_trivially_copyable_v<OrderEntry>, "entries move with their pages");
     // One order taken into another goes from the back, this many entries at a
-    // time, each let go once taken: the two never take much more memory than one.
+    // time, each let go once taken: the two never take much more memory than
+    // one. The chunks are counted from the order's start, so that each is
+    // whole huge pages, which go back without being split first.
     static constexpr std::size_t kOrderChunk = (std::size_t{2} << 20) / sizeof(OrderEntry);
 
     const unsigned char* Packed(std::uint64_t place) const
