@@ -359,7 +359,11 @@ unsigned PadSet::Append(PadSet&& later)
     }
     // Room first, so a failure leaves both sets as they were.
     const std::size_t count = count_ + later.count_;
-    if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count > capacity)
+    const bool bothSorted = sorted_ && later.sorted_;
+    PageMapping merged;
+    if (bothSorted)
+        merged = PageMapping(count * sizeof(OrderEntry));
+    else if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count > capacity)
         order_.Resize(std::max(count, 2 * capacity) * sizeof(OrderEntry));
     blocks_.reserve(blocks_.size() + later.blocks_.size());
     blockEnds_.reserve(blocks_.size() + later.blocks_.size());
@@ -375,9 +379,8 @@ unsigned PadSet::Append(PadSet&& later)
         blockFirsts_.push_back(count_ + before);
     for (PageMapping& block : later.blocks_)
         blocks_.push_back(std::move(block));
-    const bool bothSorted = sorted_ && later.sorted_;
     if (bothSorted)
-        MergeOrders(later, shift);
+        MergeOrders(later, shift, merged);
     else
         CopyOrder(later, shift);
     for (std::size_t field = 0; field < kRecordFields; ++field) {
@@ -423,29 +426,77 @@ void PadSet::CopyOrder(PadSet& later, std::uint64_t shift)
     }
 }
 
-// Both orders sorted: merged from the back into this one's room, where no
-// entry of this set is overwritten before it has moved.
-void PadSet::MergeOrders(PadSet& later, std::uint64_t shift)
+// Both orders sorted: merged into fresh pages, the first half of the whole
+// from the front on this thread and the second from the back on another. The
+// entries taken are given back a chunk at a time, so the two orders and the
+// merged one together never take much more memory than one.
+void PadSet::MergeOrders(PadSet& later, std::uint64_t shift, PageMapping& merged)
 {
-    OrderEntry* all = Order();
-    std::size_t ours = count_;
-    std::size_t theirs = later.count_;
-    std::size_t to = count_ + later.count_;
-    while (theirs > 0) {
-        const std::size_t stop = (theirs - 1) / kOrderChunk * kOrderChunk;
-        const OrderEntry* from = later.Order();
-        while (theirs > stop) {
-            OrderEntry next = from[theirs - 1];
-            next.place += shift;
-            // Chosen without a branch: which one goes is a coin toss to the processor.
-            const bool oursGoes = ours > 0 && Precedes(next, all[ours - 1]);
-            all[--to] = *(oursGoes ? &all[ours - 1] : &next);
-            ours -= oursGoes;
-            theirs -= !oursGoes;
-        }
-        if (theirs > 0)
-            later.ReleaseOrderFrom(theirs);
+    const OrderEntry* ours = Order();
+    const OrderEntry* theirs = later.Order();
+    const std::size_t ourCount = count_;
+    const std::size_t theirCount = later.count_;
+    const std::size_t count = ourCount + theirCount;
+    auto shifted = [shift](OrderEntry entry) {
+        entry.place += shift;
+        return entry;
+    };
+    // The first half takes split of this set's entries and half - split of later's.
+    const std::size_t half = count / 2;
+    std::size_t split = half > theirCount ? half - theirCount : 0;
+    for (std::size_t high = std::min(half, ourCount); split < high;) {
+        const std::size_t middle = split + (high - split) / 2;
+        if (Precedes(ours[middle], shifted(theirs[half - middle - 1])))
+            split = middle + 1;
+        else
+            high = middle;
     }
+    OrderEntry* out = static_cast<OrderEntry*>(merged.Data());
+    auto chunkStart = [](std::size_t entry) { return entry / kOrderChunk * kOrderChunk; };
+    auto front = [&] {
+        std::size_t a = 0;
+        std::size_t b = 0;
+        const std::size_t theirSplit = half - split;
+        for (std::size_t to = 0; to < half; ++to) {
+            // Later's entries behind the split are the other thread's, perhaps given back already.
+            const OrderEntry next = b < theirSplit ? shifted(theirs[b]) : OrderEntry{};
+            // Chosen without a branch: which one goes is a coin toss to the processor.
+            const bool oursGoes = b == theirSplit || (a < split && Precedes(ours[a], next));
+            out[to] = *(oursGoes ? &ours[a] : &next);
+            a += oursGoes;
+            b += !oursGoes;
+            if ((to + 1) % kOrderChunk == 0) {
+                order_.Release(0, chunkStart(a) * sizeof(OrderEntry));
+                later.order_.Release(0, chunkStart(b) * sizeof(OrderEntry));
+            }
+        }
+    };
+    auto back = [&] {
+        std::size_t a = ourCount;
+        std::size_t b = theirCount;
+        const std::size_t theirSplit = half - split;
+        for (std::size_t to = count; to > half; --to) {
+            const OrderEntry next = b > theirSplit ? shifted(theirs[b - 1]) : OrderEntry{};
+            const bool oursGoes = b == theirSplit || (a > split && Precedes(next, ours[a - 1]));
+            out[to - 1] = *(oursGoes ? &ours[a - 1] : &next);
+            a -= oursGoes;
+            b -= !oursGoes;
+            if ((count - to + 1) % kOrderChunk == 0) {
+                const std::size_t ourKept = chunkStart(a + kOrderChunk - 1);
+                const std::size_t theirKept = chunkStart(b + kOrderChunk - 1);
+                order_.Release(ourKept * sizeof(OrderEntry), (ourCount - ourKept) * sizeof(OrderEntry));
+                later.order_.Release(theirKept * sizeof(OrderEntry), (theirCount - theirKept) * sizeof(OrderEntry));
+            }
+        }
+    };
+    {
+        HelperThread helper(back);
+        if (!helper.Started())
+            back();
+        front();
+    } // the helper is joined
+    order_ = std::move(merged);
+    later.order_ = PageMapping();
 }
 
 void PadSet::ReleaseOrderFrom(std::size_t entry)

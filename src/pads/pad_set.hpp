@@ -193,7 +193,7 @@ private:
     // Whether a comes before b in pad order: by key, then by the texts where
     // the key is cut short, then by place, which no two records share.
     bool Precedes(const OrderEntry& a, const OrderEntry& b) const;
-    void MergeOrders(PadSet& later, std::uint64_t shift);
+    void MergeOrders(PadSet& later, std::uint64_t shift, PageMapping& merged);
     void CopyOrder(PadSet& later, std::uint64_t shift);
     // Lets go of the order's entries from entry on.
     void ReleaseOrderFrom(std::size_t entry);

@@ -532,4 +532,28 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
     }
 }
 
+// Sorted orders large enough to be merged a chunk at a time on two threads,
+// their entries given back as they go: the same visit as one set given all.
+TEST(PadSet, LargeSortedSetsMergeIntoOneOrder)
+{
+    std::mt19937 random(11);
+    const std::string longNet(15, 'Q');
+    for (auto [firstCount, secondCount] : {std::pair{150000, 170000}, std::pair{300000, 20}, std::pair{1, 200000}}) {
+        SCOPED_TRACE(std::to_string(firstCount) + " and " + std::to_string(secondCount));
+        PadSet whole, first, second;
+        for (int i = 0; i < firstCount + secondCount; ++i) {
+            const std::string net = (random() % 8 == 0 ? longNet : "N") + std::to_string(random() % 5000);
+            const std::string reference = "U" + std::to_string(random() % 300);
+            const std::string pin = std::to_string(random() % 40);
+            const PadRecord pad = Pad(net.c_str(), reference.c_str(), pin.c_str(), i);
+            whole.Insert(pad);
+            (i < firstCount ? first : second).Insert(pad);
+        }
+        first.Sort(std::stop_token());
+        second.Sort(std::stop_token());
+        first.Append(std::move(second));
+        EXPECT_EQ(Visit(first), Visit(whole));
+    }
+}
+
 } // namespace
