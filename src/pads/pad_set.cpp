@@ -452,7 +452,11 @@ void PadSet::MergeOrders(PadSet& later, std::uint64_t shift, PageMapping& merged
             high = middle;
     }
     OrderEntry* out = static_cast<OrderEntry*>(merged.Data());
-    auto chunkStart = [](std::size_t entry) { return entry / kOrderChunk * kOrderChunk; };
+    // Given back a little at a time, though it splits their huge pages: the
+    // merged order's pages come whole huge pages at once, and the entries
+    // already taken should make up for them.
+    constexpr std::size_t kGiveBack = kOrderChunk / 8;
+    auto chunkStart = [](std::size_t entry) { return entry / kGiveBack * kGiveBack; };
     auto front = [&] {
         std::size_t a = 0;
         std::size_t b = 0;
@@ -465,7 +469,7 @@ void PadSet::MergeOrders(PadSet& later, std::uint64_t shift, PageMapping& merged
             out[to] = *(oursGoes ? &ours[a] : &next);
             a += oursGoes;
             b += !oursGoes;
-            if ((to + 1) % kOrderChunk == 0) {
+            if ((to + 1) % kGiveBack == 0) {
                 order_.Release(0, chunkStart(a) * sizeof(OrderEntry));
                 later.order_.Release(0, chunkStart(b) * sizeof(OrderEntry));
             }
@@ -481,9 +485,9 @@ void PadSet::MergeOrders(PadSet& later, std::uint64_t shift, PageMapping& merged
             out[to - 1] = *(oursGoes ? &ours[a - 1] : &next);
             a -= oursGoes;
             b -= !oursGoes;
-            if ((count - to + 1) % kOrderChunk == 0) {
-                const std::size_t ourKept = chunkStart(a + kOrderChunk - 1);
-                const std::size_t theirKept = chunkStart(b + kOrderChunk - 1);
+            if ((count - to + 1) % kGiveBack == 0) {
+                const std::size_t ourKept = chunkStart(a + kGiveBack - 1);
+                const std::size_t theirKept = chunkStart(b + kGiveBack - 1);
                 order_.Release(ourKept * sizeof(OrderEntry), (ourCount - ourKept) * sizeof(OrderEntry));
                 later.order_.Release(theirKept * sizeof(OrderEntry), (theirCount - theirKept) * sizeof(OrderEntry));
             }
