@@ -266,6 +266,8 @@ std::size_t PadSet::BlockBytes(std::size_t block)
 
 unsigned PadSet::Insert(const PadRecord& record)
 {
+    if (laterCount_ != 0)
+        JoinRuns();
     const RoundedPad pad = RoundPad(record);
     const double numbers[] = {pad.centerX, pad.centerY, pad.sizeX, pad.sizeY, pad.holeDiameter, pad.rotation};
     bool wide = !Fits<std::int32_t>(pad.centerX) || !Fits<std::int32_t>(pad.centerY);
@@ -357,14 +359,18 @@ unsigned PadSet::Append(PadSet&& later)
             CompareTexts(later.Packed(later.firstWidePlaces_[field]), Packed(firstWidePlaces_[field])) < 0)
             laterFirst |= bit;
     }
+    // A set of two runs takes no third: each becomes one run again.
+    if (laterCount_ != 0)
+        JoinRuns();
+    if (later.laterCount_ != 0)
+        later.JoinRuns();
     // Room first, so a failure leaves both sets as they were.
     const std::size_t count = count_ + later.count_;
-    const bool bothSorted = sorted_ && later.sorted_;
-    PageMapping merged;
-    if (bothSorted)
-        merged = PageMapping(count * sizeof(OrderEntry));
-    else if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count > capacity)
-        order_.Resize(std::max(count, 2 * capacity) * sizeof(OrderEntry));
+    const bool bothSorted = sorted_ && later.sorted_ && count_ != 0;
+    if (!bothSorted) {
+        if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count > capacity)
+            order_.Resize(std::max(count, 2 * capacity) * sizeof(OrderEntry));
+    }
     blocks_.reserve(blocks_.size() + later.blocks_.size());
     blockEnds_.reserve(blocks_.size() + later.blocks_.size());
     blockFirsts_.reserve(blocks_.size() + later.blocks_.size());
@@ -379,10 +385,13 @@ unsigned PadSet::Append(PadSet&& later)
         blockFirsts_.push_back(count_ + before);
     for (PageMapping& block : later.blocks_)
         blocks_.push_back(std::move(block));
-    if (bothSorted)
-        MergeOrders(later, shift, merged);
-    else
+    if (bothSorted) {
+        laterRun_ = std::move(later.order_);
+        laterCount_ = later.count_;
+        laterShift_ = shift;
+    } else {
         CopyOrder(later, shift);
+    }
     for (std::size_t field = 0; field < kRecordFields; ++field) {
         if ((laterFirst & BitOf(static_cast<RecordField>(field))) != 0)
             firstWidePlaces_[field] = later.firstWidePlaces_[field] + shift;
@@ -392,8 +401,8 @@ unsigned PadSet::Append(PadSet&& later)
         kindCounts_[kind] += later.kindCounts_[kind];
     count_ = count;
     used_ = later.used_;
-    sorted_ = bothSorted;
-    inInsertionOrder_ = inInsertionOrder_ && later.inInsertionOrder_;
+    sorted_ = sorted_ && later.sorted_;
+    inInsertionOrder_ = !bothSorted && inInsertionOrder_ && later.inInsertionOrder_;
     netsCounted_ = false;
 
     later.blocks_.clear();
@@ -426,81 +435,35 @@ void PadSet::CopyOrder(PadSet& later, std::uint64_t shift)
     }
 }
 
-// Both orders sorted: merged into fresh pages, the first half of the whole
-// from the front on this thread and the second from the back on another. The
-// entries taken are given back a chunk at a time, so the two orders and the
-// merged one together never take much more memory than one.
-void PadSet::MergeOrders(PadSet& later, std::uint64_t shift, PageMapping& merged)
+std::size_t PadSet::RunSplit(std::size_t place) const
 {
-    const OrderEntry* ours = Order();
-    const OrderEntry* theirs = later.Order();
-    const std::size_t ourCount = count_;
-    const std::size_t theirCount = later.count_;
-    const std::size_t count = ourCount + theirCount;
-    auto shifted = [shift](OrderEntry entry) {
-        entry.place += shift;
-        return entry;
-    };
-    // The first half takes split of this set's entries and half - split of later's.
-    const std::size_t half = count / 2;
-    std::size_t split = half > theirCount ? half - theirCount : 0;
-    for (std::size_t high = std::min(half, ourCount); split < high;) {
+    // The first place entries take split of the first run's and place - split of the later's.
+    const OrderEntry* order = Order();
+    const OrderEntry* later = LaterRun();
+    std::size_t split = place > laterCount_ ? place - laterCount_ : 0;
+    for (std::size_t high = std::min(place, count_ - laterCount_); split < high;) {
         const std::size_t middle = split + (high - split) / 2;
-        if (Precedes(ours[middle], shifted(theirs[half - middle - 1])))
+        if (Precedes(order[middle], Shifted(later[place - middle - 1])))
             split = middle + 1;
         else
             high = middle;
     }
-    OrderEntry* out = static_cast<OrderEntry*>(merged.Data());
-    // Given back a little at a time, though it splits their huge pages: the
-    // merged order's pages come whole huge pages at once, and the entries
-    // already taken should make up for them.
-    constexpr std::size_t kGiveBack = kOrderChunk / 8;
-    auto chunkStart = [](std::size_t entry) { return entry / kGiveBack * kGiveBack; };
-    auto front = [&] {
-        std::size_t a = 0;
-        std::size_t b = 0;
-        const std::size_t theirSplit = half - split;
-        for (std::size_t to = 0; to < half; ++to) {
-            // Later's entries behind the split are the other thread's, perhaps given back already.
-            const OrderEntry next = b < theirSplit ? shifted(theirs[b]) : OrderEntry{};
-            // Chosen without a branch: which one goes is a coin toss to the processor.
-            const bool oursGoes = b == theirSplit || (a < split && Precedes(ours[a], next));
-            out[to] = *(oursGoes ? &ours[a] : &next);
-            a += oursGoes;
-            b += !oursGoes;
-            if ((to + 1) % kGiveBack == 0) {
-                order_.Release(0, chunkStart(a) * sizeof(OrderEntry));
-                later.order_.Release(0, chunkStart(b) * sizeof(OrderEntry));
-            }
-        }
-    };
-    auto back = [&] {
-        std::size_t a = ourCount;
-        std::size_t b = theirCount;
-        const std::size_t theirSplit = half - split;
-        for (std::size_t to = count; to > half; --to) {
-            const OrderEntry next = b > theirSplit ? shifted(theirs[b - 1]) : OrderEntry{};
-            const bool oursGoes = b == theirSplit || (a > split && Precedes(next, ours[a - 1]));
-            out[to - 1] = *(oursGoes ? &ours[a - 1] : &next);
-            a -= oursGoes;
-            b -= !oursGoes;
-            if ((count - to + 1) % kGiveBack == 0) {
-                const std::size_t ourKept = chunkStart(a + kGiveBack - 1);
-                const std::size_t theirKept = chunkStart(b + kGiveBack - 1);
-                order_.Release(ourKept * sizeof(OrderEntry), (ourCount - ourKept) * sizeof(OrderEntry));
-                later.order_.Release(theirKept * sizeof(OrderEntry), (theirCount - theirKept) * sizeof(OrderEntry));
-            }
-        }
-    };
-    {
-        HelperThread helper(back);
-        if (!helper.Started())
-            back();
-        front();
-    } // the helper is joined
-    order_ = std::move(merged);
-    later.order_ = PageMapping();
+    return split;
+}
+
+void PadSet::JoinRuns()
+{
+    const std::size_t first = count_ - laterCount_;
+    if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ > capacity)
+        order_.Resize(std::max(count_, 2 * capacity) * sizeof(OrderEntry));
+    OrderEntry* to = Order() + first;
+    const OrderEntry* from = LaterRun();
+    for (std::size_t i = 0; i < laterCount_; ++i)
+        to[i] = Shifted(from[i]);
+    laterRun_ = PageMapping();
+    laterCount_ = 0;
+    laterShift_ = 0;
+    sorted_ = false;
 }
 
 void PadSet::ReleaseOrderFrom(std::size_t entry)
@@ -544,25 +507,18 @@ PadSet::Nets PadSet::CountNets() const
     if (netsCounted_)
         return nets_;
     // The records come by net: a new net is one unlike the record's before it.
-    // Only the nets are read, a few records ahead, as the visit does.
-    constexpr std::size_t kAhead = 8;
-    const OrderEntry* order = Order();
+    // Only the nets are read.
     Nets nets;
     std::string_view previous;
-    for (std::size_t i = 0; i < count_; ++i) {
-        if (i + kAhead < count_) {
-            const unsigned char* ahead = Packed(order[i + kAhead].place);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
-        std::string_view net = NetOf(Packed(order[i].place));
+    WalkOrder(0, count_, [&](const unsigned char* packed) {
+        std::string_view net = NetOf(packed);
         if (net.empty()) {
             ++nets.withoutNet;
         } else if (net != previous) {
             ++nets.named;
             previous = net;
         }
-    }
+    });
     nets_ = nets;
     netsCounted_ = true;
     return nets;

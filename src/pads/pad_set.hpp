@@ -45,8 +45,8 @@ public:
     // Takes over the records of later as if they were inserted now, one by
     // one, in their order; later is left empty. Returns what Insert would
     // have for them together: the fields whose first wide record in pad
-    // order is now one of later's. Where both sets are sorted, the two orders
-    // are merged and the whole is sorted. Throws std::bad_alloc, leaving both as they were.
+    // order is now one of later's. Where both sets are sorted, so is the
+    // whole. Throws std::bad_alloc, leaving both as they were.
     unsigned Append(PadSet&& later);
     // The records of one kind, counted as they come.
     std::size_t Count(PadKind kind) const { return kindCounts_[static_cast<std::size_t>(kind)]; }
@@ -91,21 +91,11 @@ public:
     template <typename Visit>
     void VisitInOrder(std::size_t first, std::size_t last, Visit&& visit) const
     {
-        assert(sorted_ && "Sort after the last Insert");
-        assert(first <= last && last <= count_);
-        const OrderEntry* order = Order();
         RoundedPad pad;
-        // Records are visited all over the blocks: ask for them a few ahead.
-        constexpr std::size_t kAhead = 8;
-        for (std::size_t i = first; i < last; ++i) {
-            if (i + kAhead < last) {
-                const unsigned char* ahead = Packed(order[i + kAhead].place);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
-            }
-            Unpack(Packed(order[i].place), pad);
+        WalkOrder(first, last, [&](const unsigned char* packed) {
+            Unpack(packed, pad);
             visit(static_cast<const RoundedPad&>(pad));
-        }
+        });
     }
 
     // Every record in the order of insertion, before or after Sort: the
@@ -170,9 +160,9 @@ private:
         std::uint64_t place;
     };
     static_assert(std::is_trivially_copyable_v<OrderEntry>, "entries move with their pages");
-    // One order taken into another goes from the back, this many entries at a
-    // time, each let go once taken: the two never take much more memory than
-    // one. The chunks are counted from the order's start, so that each is
+    // One order copied into another goes from the back, this many entries at
+    // a time, each let go once copied: the two never take much more memory
+    // than one. The chunks are counted from the order's start, so that each is
     // whole huge pages, which go back without being split first.
     static constexpr std::size_t kOrderChunk = (std::size_t{2} << 20) / sizeof(OrderEntry);
 
@@ -186,6 +176,56 @@ private:
         return static_cast<const unsigned char*>(blocks_[block].Data());
     }
     OrderEntry* Order() const { return static_cast<OrderEntry*>(order_.Data()); }
+    const OrderEntry* LaterRun() const { return static_cast<const OrderEntry*>(laterRun_.Data()); }
+
+    // Calls take with each packed record from place first to place last in
+    // the order, merging the two runs where there are two.
+    template <typename Take>
+    void WalkOrder(std::size_t first, std::size_t last, Take&& take) const
+    {
+        assert(sorted_ && "Sort after the last Insert");
+        assert(first <= last && last <= count_);
+        // Records are visited all over the blocks: ask for them a few ahead.
+        constexpr std::size_t kAhead = 8;
+        auto askAhead = [this](std::uint64_t place) {
+            const unsigned char* ahead = Packed(place);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        };
+        const OrderEntry* order = Order();
+        if (laterCount_ == 0) {
+            for (std::size_t i = first; i < last; ++i) {
+                if (i + kAhead < last)
+                    askAhead(order[i + kAhead].place);
+                take(Packed(order[i].place));
+            }
+            return;
+        }
+        const OrderEntry* later = LaterRun();
+        const std::size_t count = count_ - laterCount_;
+        std::size_t a = RunSplit(first);
+        std::size_t b = first - a;
+        for (std::size_t i = first; i < last; ++i) {
+            if (a + kAhead < count)
+                askAhead(order[a + kAhead].place);
+            if (b + kAhead < laterCount_)
+                askAhead(later[b + kAhead].place + laterShift_);
+            const OrderEntry next = b < laterCount_ ? Shifted(later[b]) : OrderEntry{};
+            const bool firstRunGoes = b == laterCount_ || (a < count && Precedes(order[a], next));
+            take(Packed(firstRunGoes ? order[a].place : next.place));
+            a += firstRunGoes;
+            b += !firstRunGoes;
+        }
+    }
+    OrderEntry Shifted(OrderEntry entry) const
+    {
+        entry.place += laterShift_;
+        return entry;
+    }
+    // How many of the first run's entries come among the first place ones of the order.
+    std::size_t RunSplit(std::size_t place) const;
+    // One run again, unsorted: the later run copied behind the first.
+    void JoinRuns();
     static void Unpack(const unsigned char* packed, RoundedPad& pad);
     static std::size_t PackedBytes(const unsigned char* packed);
 
@@ -193,7 +233,6 @@ private:
     // Whether a comes before b in pad order: by key, then by the texts where
     // the key is cut short, then by place, which no two records share.
     bool Precedes(const OrderEntry& a, const OrderEntry& b) const;
-    void MergeOrders(PadSet& later, std::uint64_t shift, PageMapping& merged);
     void CopyOrder(PadSet& later, std::uint64_t shift);
     // Lets go of the order's entries from entry on.
     void ReleaseOrderFrom(std::size_t entry);
@@ -207,6 +246,12 @@ private:
     // would copy the entries and fill fresh memory at every step.
     PageMapping order_;
     std::size_t count_ = 0;
+    // A sorted set appended to a sorted one keeps its order as a second run,
+    // merged with the first as they are walked: merging them once would move
+    // every entry through memory twice. Its places rank after laterShift_.
+    PageMapping laterRun_;
+    std::size_t laterCount_ = 0;
+    std::uint64_t laterShift_ = 0;
     std::size_t kindCounts_[static_cast<std::size_t>(PadKind::Through) + 1] = {}; // by PadKind
     // By RecordField: the place of the first record in pad order with the field wide.
     std::uint64_t firstWidePlaces_[kRecordFields] = {};

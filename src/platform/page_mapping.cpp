@@ -79,15 +79,6 @@ void PageMapping::Resize(std::size_t bytes)
 #endif
 }
 
-void PageMapping::Release(std::size_t offset, std::size_t bytes) const
-{
-    constexpr std::size_t kPage = 4096;
-    const std::size_t first = (offset + kPage - 1) / kPage * kPage;
-    const std::size_t end = std::min(offset + bytes, bytes_) / kPage * kPage;
-    if (memory_ != nullptr && first < end)
-        ::madvise(static_cast<char*>(memory_) + first, end - first, MADV_DONTNEED);
-}
-
 void PageMapping::Unmap() noexcept
 {
     if (memory_ != nullptr)

@@ -27,10 +27,6 @@ public:
     // mapping is mapped afresh. Throws std::bad_alloc, and then the pages are
     // as they were.
     void Resize(std::size_t bytes);
-    // Gives back the whole pages within bytes from offset, which read as zero
-    // when next touched; the mapping keeps its size. Threads may give back
-    // parts of one mapping that they do not share.
-    void Release(std::size_t offset, std::size_t bytes) const;
 
 private:
     void Unmap() noexcept;

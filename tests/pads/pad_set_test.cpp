@@ -30,14 +30,17 @@ PadRecord Pad(const char* net, const char* reference, const char* pin, int tag =
 }
 
 // Each visited record as "net/reference/pin@tag", after sorting.
+std::string Described(const RoundedPad& pad)
+{
+    return std::string(pad.net) + "/" + std::string(pad.reference) + "/" + std::string(pad.pin) + "@" +
+           std::to_string(static_cast<int>(pad.centerX));
+}
+
 std::vector<std::string> Visit(PadSet& pads)
 {
     pads.Sort();
     std::vector<std::string> seen;
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        seen.push_back(std::string(pad.net) + "/" + std::string(pad.reference) + "/" + std::string(pad.pin) + "@" +
-                       std::to_string(static_cast<int>(pad.centerX)));
-    });
+    pads.VisitInOrder([&](const RoundedPad& pad) { seen.push_back(Described(pad)); });
     return seen;
 }
 
@@ -532,13 +535,13 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
     }
 }
 
-// Sorted orders large enough to be merged a chunk at a time on two threads,
-// their entries given back as they go: the same visit as one set given all.
-TEST(PadSet, LargeSortedSetsMergeIntoOneOrder)
+// Sorted sets appended keep two orders, walked together: the same visit as
+// one set given all, from any place to any other, and the same nets.
+TEST(PadSet, SortedSetsAppendedVisitAsOneOrder)
 {
     std::mt19937 random(11);
     const std::string longNet(15, 'Q');
-    for (auto [firstCount, secondCount] : {std::pair{150000, 170000}, std::pair{300000, 20}, std::pair{1, 200000}}) {
+    for (auto [firstCount, secondCount] : {std::pair{15000, 17000}, std::pair{30000, 20}, std::pair{1, 20000}}) {
         SCOPED_TRACE(std::to_string(firstCount) + " and " + std::to_string(secondCount));
         PadSet whole, first, second;
         for (int i = 0; i < firstCount + secondCount; ++i) {
@@ -552,7 +555,19 @@ TEST(PadSet, LargeSortedSetsMergeIntoOneOrder)
         first.Sort(std::stop_token());
         second.Sort(std::stop_token());
         first.Append(std::move(second));
-        EXPECT_EQ(Visit(first), Visit(whole));
+        const std::vector<std::string> all = Visit(whole);
+        EXPECT_EQ(Visit(first), all);
+        EXPECT_EQ(first.CountNets().Total(), whole.CountNets().Total());
+        // Stretches as the writers take them, starting anywhere.
+        const std::size_t size = all.size();
+        for (auto [from, to] : {std::pair<std::size_t, std::size_t>{0, 1}, {size - 1, size}, {size / 3, size / 3 * 2},
+                                {4095, 8192}, {0, size}}) {
+            std::vector<std::string> seen;
+            first.VisitInOrder(from, to, [&](const RoundedPad& pad) { seen.push_back(Described(pad)); });
+            EXPECT_EQ(seen, std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                                     all.begin() + static_cast<std::ptrdiff_t>(to)))
+                << from << " to " << to;
+        }
     }
 }
 

@@ -48,25 +48,6 @@ TEST(PageMapping, ResizingKeepsWhatThePagesHold)
     }
 }
 
-// Only the whole pages inside the range go back, and read as zero; the rest,
-// the pages it only touches among them, keep what they hold.
-TEST(PageMapping, ReleasedPagesReadAsZeroAndNoOthersChange)
-{
-    PageMapping pages(4 * kMiB);
-    auto* data = static_cast<unsigned char*>(pages.Data());
-    std::fill(data, data + 4 * kMiB, 0xA5);
-    pages.Release(kMiB + 100, kMiB + 4096);
-    const std::size_t first = kMiB + 4096;      // the first whole page inside
-    const std::size_t end = 2 * kMiB + 4096;    // the end of the last
-    EXPECT_TRUE(std::all_of(data, data + first, [](unsigned char b) { return b == 0xA5; }));
-    EXPECT_TRUE(std::all_of(data + first, data + end, [](unsigned char b) { return b == 0; }));
-    EXPECT_TRUE(std::all_of(data + end, data + 4 * kMiB, [](unsigned char b) { return b == 0xA5; }));
-    EXPECT_EQ(pages.Bytes(), 4 * kMiB);
-    // Past the end gives back only what is there.
-    pages.Release(3 * kMiB, 8 * kMiB);
-    EXPECT_TRUE(std::all_of(data + 3 * kMiB, data + 4 * kMiB, [](unsigned char b) { return b == 0; }));
-}
-
 TEST(PageMapping, FailuresThrowAndLeaveThePagesAsTheyWere)
 {
     EXPECT_THROW(PageMapping{kImpossible}, std::bad_alloc);
