@@ -224,7 +224,8 @@ private:
     }
     // How many of the first run's entries come among the first place ones of the order.
     std::size_t RunSplit(std::size_t place) const;
-    // One run again, unsorted: the later run copied behind the first.
+    // One run again, unsorted: the later run copied behind the first. Throws
+    // std::bad_alloc, and then the set is as it was.
     void JoinRuns();
     static void Unpack(const unsigned char* packed, RoundedPad& pad);
     static std::size_t PackedBytes(const unsigned char* packed);

@@ -11,9 +11,9 @@
 // What a write of output throws comes out, that thread ended.
 void WriteTestRecords(TextOutput& output, const PadSet& pads, WideFieldReport& wide);
 
-// A record layout other than the default one: Format writes one record with
-// its line end into out (kMaxTestRecord bytes) and returns its length. It is
-// called from two threads at once.
+// A record layout other than the default one: Format writes one record ending
+// in its line feed, its only one, into out (kMaxTestRecord bytes) and returns
+// its length. It is called from two threads at once.
 class RecordLayout {
 public:
     virtual std::size_t Format(const RoundedPad& pad, char* out) const = 0;
