@@ -1,13 +1,12 @@
 // Memory running out while the preview's survey of a set goes on two threads.
 #include "writer/svg_preview.hpp"
 
-#include "support/allocation_watch.hpp"
+#include "support/each_allocation_failing.hpp"
 #include "support/pad_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <new>
 #include <string>
 
 namespace {
@@ -29,23 +28,6 @@ void FillSet(PadSet& pads)
     pads.Sort();
 }
 
-// Writes the preview into memory; the allocations made in it (this thread's)
-// succeed up to succeeding and fail from there on. True when std::bad_alloc
-// came out; threadsAtFailure gets the threads running when the first failed.
-bool ThrowsBadAlloc(const PadSet& pads, std::size_t succeeding, int& threadsAtFailure)
-{
-    std::string bytes;
-    TextOutput output = TextOutput::ToBytes(bytes);
-    AllocationWatch watch(succeeding);
-    try {
-        WriteSvgPreview(output, U"board.ipc", pads);
-    } catch (const std::bad_alloc&) {
-        threadsAtFailure = watch.ThreadsAtFirstFailure();
-        return true;
-    }
-    return false;
-}
-
 // Memory running out at any allocation of the write ends it with
 // std::bad_alloc, also while the second thread surveys its half; the program
 // goes on, and that thread is gone.
@@ -58,28 +40,11 @@ TEST(SvgPreviewOutOfMemory, AnyFailedAllocationComesOutAsBadAllocWithTheSecondTh
     g_previewSurveyTwoThreadsFrom = kRecords;
     PadSet pads;
     FillSet(pads);
-    const int threads = ThreadCount();
-    ASSERT_GT(threads, 0);
-
-    std::size_t allocations = 0;
-    {
+    EXPECT_TRUE(EachAllocationFailingInTurn([&] {
         std::string bytes;
         TextOutput output = TextOutput::ToBytes(bytes);
-        AllocationWatch watch;
         WriteSvgPreview(output, U"board.ipc", pads);
-        allocations = watch.Made();
-    }
-    ASSERT_GT(allocations, 0u);
-
-    bool failedBesideTheSecondThread = false;
-    for (std::size_t succeeding = 0; succeeding < allocations; ++succeeding) {
-        SCOPED_TRACE(succeeding);
-        int threadsAtFailure = 0;
-        EXPECT_TRUE(ThrowsBadAlloc(pads, succeeding, threadsAtFailure));
-        failedBesideTheSecondThread = failedBesideTheSecondThread || threadsAtFailure > threads;
-        EXPECT_EQ(ThreadCountOnceSettled(threads), threads);
-    }
-    EXPECT_TRUE(failedBesideTheSecondThread);
+    }));
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 // Memory running out while the test records of a large set are written on two threads.
 #include "writer/test_records.hpp"
 
-#include "support/allocation_watch.hpp"
+#include "support/each_allocation_failing.hpp"
 #include "support/pad_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
 
 namespace {
@@ -31,24 +30,6 @@ void FillLargeSet(PadSet& pads)
     pads.Sort();
 }
 
-// Writes the records into memory; the allocations made in it (this thread's)
-// succeed up to succeeding and fail from there on. True when std::bad_alloc
-// came out; threadsAtFailure gets the threads running when the first failed.
-bool ThrowsBadAlloc(const PadSet& pads, std::size_t succeeding, int& threadsAtFailure)
-{
-    std::string bytes;
-    TextOutput output = TextOutput::ToBytes(bytes);
-    auto wide = std::make_unique<WideFieldReport>();
-    AllocationWatch watch(succeeding);
-    try {
-        WriteTestRecords(output, pads, *wide);
-    } catch (const std::bad_alloc&) {
-        threadsAtFailure = watch.ThreadsAtFirstFailure();
-        return true;
-    }
-    return false;
-}
-
 // The output grows as the records come, so memory running out at any
 // allocation of the write ends it with std::bad_alloc, wherever the second
 // thread is; the program goes on, and that thread is gone.
@@ -56,30 +37,13 @@ TEST(TestRecordsOutOfMemory, AnyFailedAllocationComesOutAsBadAllocWithTheSecondT
 {
     PadSet pads;
     FillLargeSet(pads);
-    const int threads = ThreadCount();
-    ASSERT_GT(threads, 0);
-
-    std::size_t allocations = 0;
-    {
+    // The case that once ended the program: a failure while the second thread ran.
+    EXPECT_TRUE(EachAllocationFailingInTurn([&] {
         std::string bytes;
         TextOutput output = TextOutput::ToBytes(bytes);
         auto wide = std::make_unique<WideFieldReport>();
-        AllocationWatch watch;
         WriteTestRecords(output, pads, *wide);
-        allocations = watch.Made();
-    }
-    ASSERT_GT(allocations, 0u);
-
-    bool failedBesideTheSecondThread = false;
-    for (std::size_t succeeding = 0; succeeding < allocations; ++succeeding) {
-        SCOPED_TRACE(succeeding);
-        int threadsAtFailure = 0;
-        EXPECT_TRUE(ThrowsBadAlloc(pads, succeeding, threadsAtFailure));
-        failedBesideTheSecondThread = failedBesideTheSecondThread || threadsAtFailure > threads;
-        EXPECT_EQ(ThreadCountOnceSettled(threads), threads);
-    }
-    // The case that once ended the program: a failure while the second thread ran.
-    EXPECT_TRUE(failedBesideTheSecondThread);
+    }));
 }
 
 } // namespace
