@@ -542,13 +542,15 @@ TEST(PadSet, SortedSetsAppendedVisitAsOneOrder)
     std::mt19937 random(11);
     const std::string longNet(15, 'Q');
     for (auto [firstCount, secondCount] : {std::pair{15000, 17000}, std::pair{30000, 20}, std::pair{1, 20000}}) {
-        SCOPED_TRACE(std::to_string(firstCount) + " and " + std::to_string(secondCount));
+        SCOPED_TRACE(testing::Message() << firstCount << " and " << secondCount);
         PadSet whole, first, second;
         for (int i = 0; i < firstCount + secondCount; ++i) {
-            const std::string net = (random() % 8 == 0 ? longNet : "N") + std::to_string(random() % 5000);
-            const std::string reference = "U" + std::to_string(random() % 300);
-            const std::string pin = std::to_string(random() % 40);
-            const PadRecord pad = Pad(net.c_str(), reference.c_str(), pin.c_str(), i);
+            char net[32], reference[16], pin[16];
+            std::snprintf(net, sizeof net, "%s%u", random() % 8 == 0 ? longNet.c_str() : "N",
+                          static_cast<unsigned>(random() % 5000));
+            std::snprintf(reference, sizeof reference, "U%u", static_cast<unsigned>(random() % 300));
+            std::snprintf(pin, sizeof pin, "%u", static_cast<unsigned>(random() % 40));
+            const PadRecord pad = Pad(net, reference, pin, i);
             whole.Insert(pad);
             (i < firstCount ? first : second).Insert(pad);
         }
