@@ -103,15 +103,7 @@ public:
     template <typename Visit>
     void VisitInArrival(Visit&& visit) const
     {
-        RoundedPad pad;
-        for (std::size_t block = 0; block < blocks_.size(); ++block) {
-            const auto* packed = static_cast<const unsigned char*>(blocks_[block].Data());
-            const unsigned char* end = packed + (block + 1 < blocks_.size() ? blockEnds_[block] : used_);
-            for (; packed < end; packed += PackedBytes(packed)) {
-                Unpack(packed, pad);
-                visit(static_cast<const RoundedPad&>(pad));
-            }
-        }
+        VisitInArrival(0, count_, visit);
     }
 
     // The records from the first-th to the last-th (not included) in the

@@ -125,8 +125,9 @@ private:
         }
         readingDone_.notify_one();
         // Records read to the end of the input are all there will be: they are
-        // sorted here while the first thread sorts its own, and the two orders
-        // then merge. Given up when the first thread does not take them.
+        // sorted here while the first thread sorts its own, and the first set
+        // keeps them as a second run of its order. Given up when the first
+        // thread does not take them.
         if (usable_ && ReadToTheEnd())
             pads_.Sort(stop);
     }
@@ -198,12 +199,11 @@ ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScal
         const bool taken = TakeOver(reader, reading, pads, *second);
         second.reset();
         g_sectionCut.partsTakenOver += taken;
-        if (taken && !reader.input.Paused())
-            reading.ReadLines();
-        else if (!taken) {
+        // Lines the second part did not take are read here.
+        if (!taken)
             reader.input.Resume();
+        if (!reader.input.Paused())
             reading.ReadLines();
-        }
     }
     return reading.Finish();
 }

@@ -535,6 +535,24 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
     }
 }
 
+// A sort on one thread asked to stop leaves the set unsorted, so that the
+// next Sort does the whole of it.
+TEST(PadSet, ASortGivenUpLeavesTheSetToBeSortedAgain)
+{
+    PadSet given, whole;
+    for (int i = 0; i < 2000; ++i) {
+        char net[16], reference[16];
+        std::snprintf(net, sizeof net, "N%d", (i * 7919) % 613);
+        std::snprintf(reference, sizeof reference, "U%d", i % 37);
+        given.Insert(Pad(net, reference, "1", i));
+        whole.Insert(Pad(net, reference, "1", i));
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    given.Sort(stop.get_token());
+    EXPECT_EQ(Visit(given), Visit(whole));
+}
+
 // Sorted sets appended keep two orders, walked together: the same visit as
 // one set given all, from any place to any other, and the same nets.
 TEST(PadSet, SortedSetsAppendedVisitAsOneOrder)
