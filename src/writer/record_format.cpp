@@ -5,6 +5,9 @@
 #include "text/text_builder.hpp"
 
 #include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -17,29 +20,87 @@ static_assert(WidthOf(RecordField::Net) < sizeof(PadRecord::net) &&
               WidthOf(RecordField::Reference) < sizeof(PadRecord::reference) &&
               WidthOf(RecordField::Pin) < sizeof(PadRecord::pin));
 
-} // namespace
-
-std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
+constexpr double PowerOfTen(std::size_t exponent)
 {
-    TextBuilder record(out, kMaxTestRecord);
-    const bool through = pad.kind == PadKind::Through;
-    auto text = [&](std::string_view value, RecordField field) { record.LeftAligned(value, WidthOf(field)); };
+    return exponent == 0 ? 1 : 10 * PowerOfTen(exponent - 1);
+}
+
+// Whether the whole number's digits, and its sign where it is negative or
+// AlwaysSigned, keep to the field's columns. False for inf and nan.
+template <RecordField Field, bool AlwaysSigned = false>
+bool KeepsToColumns(double whole)
+{
+    constexpr double kBesideSign = PowerOfTen(WidthOf(Field) - 1);
+    return -kBesideSign < whole && whole < (AlwaysSigned ? kBesideSign : 10 * kBesideSign);
+}
+
+// Writes a whole number that keeps to its columns, zero-filled behind its sign.
+template <RecordField Field, bool AlwaysSigned = false>
+char* PutInColumns(char* out, double whole)
+{
+    WriteZeroFilledDigits<WidthOf(Field)>(static_cast<std::uint32_t>(std::fabs(whole)), out);
+    // The first place is a zero, as the sign leaves the digits one place less.
+    if (std::signbit(whole))
+        out[0] = '-';
+    else if (AlwaysSigned)
+        out[0] = '+';
+    return out + WidthOf(Field);
+}
+
+// The rounded numbers of a record.
+struct WrittenNumbers {
+    double hole, x, y, sizeX, sizeY, rotation;
+
+    explicit WrittenNumbers(const RoundedPad& pad)
+        : hole(RoundHalfAwayFromZero(pad.holeDiameter)), x(RoundHalfAwayFromZero(pad.centerX)),
+          y(RoundHalfAwayFromZero(pad.centerY)), sizeX(RoundHalfAwayFromZero(pad.sizeX)),
+          sizeY(RoundHalfAwayFromZero(pad.sizeY)), rotation(RoundHalfAwayFromZero(pad.rotation))
+    {
+    }
+    bool KeepToColumns(bool through) const
+    {
+        return (!through || KeepsToColumns<RecordField::Hole>(hole)) && KeepsToColumns<RecordField::Coordinate, true>(x) &&
+               KeepsToColumns<RecordField::Coordinate, true>(y) && KeepsToColumns<RecordField::Size>(sizeX) &&
+               KeepsToColumns<RecordField::Size>(sizeY) && KeepsToColumns<RecordField::Rotation>(rotation);
+    }
+};
+
+// The record from the access on, every number within its columns, as most
+// are: each goes straight to its place over a blank, with none of the checks
+// a longer number needs.
+constexpr std::string_view kNumbersInColumns = "      PA00X+000000Y+000000X0000Y0000R000 S0\n";
+
+std::size_t PutNumbersInColumns(char* out, const RoundedPad& pad, const WrittenNumbers& numbers)
+{
+    std::memcpy(out, kNumbersInColumns.data(), kNumbersInColumns.size());
+    if (pad.kind == PadKind::Through) {
+        std::memcpy(out, " D", 2);
+        PutInColumns<RecordField::Hole>(out + 2, numbers.hole);
+    } else {
+        out[8] = static_cast<char>('0' + pad.layer / 10);
+        out[9] = static_cast<char>('0' + pad.layer % 10);
+    }
+    char* at = out + 10 + 1; // the access, then "X"
+    at = PutInColumns<RecordField::Coordinate, true>(at, numbers.x) + 1;
+    at = PutInColumns<RecordField::Coordinate, true>(at, numbers.y) + 1;
+    at = PutInColumns<RecordField::Size>(at, numbers.sizeX) + 1;
+    at = PutInColumns<RecordField::Size>(at, numbers.sizeY) + 1;
+    PutInColumns<RecordField::Rotation>(at, numbers.rotation);
+    return kNumbersInColumns.size();
+}
+
+// The record from the access on, a number written whole where it is longer
+// than its columns.
+void PutNumbersWhole(TextBuilder& record, const RoundedPad& pad)
+{
     auto number = [&](double value, RecordField field, bool alwaysSigned = false) {
         record.InPlace(kMaxNumberField, [&](char* at) {
             return FormatWholeNumber(at, value, static_cast<int>(WidthOf(field)), alwaysSigned);
         });
     };
 
-    // Operation code, net, reference and pin
-    record << (through ? "317" : "327");
-    text(pad.net, RecordField::Net);
-    record << "   ";
-    text(pad.reference, RecordField::Reference);
-    record << '-';
-    text(pad.pin, RecordField::Pin);
-
     // Hole diameter (plated, both sides) or the access side of a surface pad
-    if (through) {
+    if (pad.kind == PadKind::Through) {
         record << " D";
         number(pad.holeDiameter, RecordField::Hole);
         record << "PA00";
@@ -62,6 +123,28 @@ std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
     record << 'R';
     number(pad.rotation, RecordField::Rotation);
     record << " S0\n";
+}
+
+} // namespace
+
+std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
+{
+    TextBuilder record(out, kMaxTestRecord);
+    const bool through = pad.kind == PadKind::Through;
+    auto text = [&](std::string_view value, RecordField field) { record.LeftAligned(value, WidthOf(field)); };
+
+    // Operation code, net, reference and pin
+    record << (through ? "317" : "327");
+    text(pad.net, RecordField::Net);
+    record << "   ";
+    text(pad.reference, RecordField::Reference);
+    record << '-';
+    text(pad.pin, RecordField::Pin);
+
+    if (const WrittenNumbers numbers(pad); numbers.KeepToColumns(through)) [[likely]]
+        record.InPlace(kNumbersInColumns.size(), [&](char* at) { return PutNumbersInColumns(at, pad, numbers); });
+    else
+        PutNumbersWhole(record, pad);
     assert(!record.Cut());
     // Every field keeps to its columns but those wideFields names.
     assert((record.Size() == kRecordLength) == (pad.wideFields == 0));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -142,6 +143,62 @@ TEST(TestRecord, WideNumbersAreThoseWrittenWiderThanTheirWidth)
             auto width = static_cast<int>(WidthOf(f.field));
             bool written = FormatWholeNumber(digits, value, width, f.alwaysSigned) > static_cast<std::size_t>(width);
             EXPECT_EQ(static_cast<unsigned>(WideFieldsOf(pad)), written ? BitOf(f.field) : 0u);
+        }
+    }
+}
+
+// Each number in its place, whether the record keeps to its columns or a
+// number moves the rest: at every edge of every field, as FormatWholeNumber
+// writes it alone.
+TEST(TestRecord, EveryNumberIsWrittenAsItsFieldAlone)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0, -0.0, 7, -7, 99, 100, -99, -100, 999, 1000, -999, -1000, 9999, 10000, -9999, -10000,
+                             999999, 1000000, -999999, -1000000, 123456.5, -0.4, 1e18, -1e300, inf, -inf, nan, -nan};
+    double RoundedPad::*const numbers[] = {&RoundedPad::holeDiameter, &RoundedPad::centerX, &RoundedPad::centerY,
+                                           &RoundedPad::sizeX,        &RoundedPad::sizeY,   &RoundedPad::rotation};
+    auto field = [](double value, RecordField field, bool alwaysSigned) {
+        char digits[kMaxNumberField];
+        return std::string(digits, FormatWholeNumber(digits, value, static_cast<int>(WidthOf(field)), alwaysSigned));
+    };
+    for (PadKind kind : {PadKind::Through, PadKind::Surface}) {
+        for (double RoundedPad::*number : numbers) {
+            for (double value : values) {
+                RoundedPad pad;
+                pad.kind = kind;
+                pad.layer = kBottomCopper;
+                pad.net = "N";
+                pad.reference = "R1";
+                pad.pin = "2";
+                pad.centerX = -1;
+                pad.centerY = 2;
+                pad.sizeX = pad.sizeY = pad.holeDiameter = 30;
+                pad.rotation = 90;
+                pad.*number = value;
+                pad.wideFields = WideFieldsOf(pad);
+                std::string expected = kind == PadKind::Through ? "317" : "327";
+                expected += "N                R1    -2   ";
+                if (kind == PadKind::Through) {
+                    expected += " D";
+                    expected += field(pad.holeDiameter, RecordField::Hole, false);
+                    expected += "PA00";
+                } else {
+                    expected += "      PA02";
+                }
+                for (auto [letter, value, width, alwaysSigned] :
+                     {std::tuple{'X', pad.centerX, RecordField::Coordinate, true},
+                      {'Y', pad.centerY, RecordField::Coordinate, true},
+                      {'X', pad.sizeX, RecordField::Size, false},
+                      {'Y', pad.sizeY, RecordField::Size, false},
+                      {'R', pad.rotation, RecordField::Rotation, false}}) {
+                    expected += letter;
+                    expected += field(value, width, alwaysSigned);
+                }
+                expected += " S0\n";
+                char line[kMaxTestRecord];
+                EXPECT_EQ(std::string(line, FormatTestRecord(pad, line)), expected);
+            }
         }
     }
 }
