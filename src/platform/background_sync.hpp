@@ -15,6 +15,8 @@ public:
     BackgroundSync(const BackgroundSync&) = delete;
     BackgroundSync& operator=(const BackgroundSync&) = delete;
 
+    // No flush starts after this; one under way goes on.
+    void RequestStop() { thread_.RequestStop(); }
     // Returns once no flush is under way or will start; the descriptor may then be closed.
     void Stop() { thread_.Stop(); }
 

@@ -43,6 +43,9 @@ public:
             thread_.join();
     }
 
+    // Asks the function to stop, and returns at once.
+    void RequestStop() { thread_.request_stop(); }
+
     // Asks the function to stop and returns once it has ended.
     void Stop()
     {

@@ -426,9 +426,12 @@ FileResult<void> OutputFile::Commit()
             return {};
         return WriteFailed(errno);
     }
-    backgroundSync_.reset();
-
+    // The last flush goes beside one under way, which holds the writes made
+    // since it began: waiting for it first would leave those to the disk later.
+    if (backgroundSync_)
+        backgroundSync_->RequestStop();
     int error = ::fsync(fd_.Get()) == 0 ? 0 : errno;
+    backgroundSync_.reset();
     if (!fd_.Close() && error == 0)
         error = errno;
     if (error != 0) {
