@@ -257,11 +257,14 @@ void RadixSortOnTwoThreads(Entry* first, std::size_t count, const Less& less)
 
 } // namespace
 
-std::size_t PadSet::BlockBytes(std::size_t block)
+std::size_t PadSet::BlockBytes(std::size_t block) const
 {
     constexpr std::size_t kDoublings = 6;
     static_assert(kFirstBlockBytes << kDoublings == kLargestBlockBytes);
-    return kFirstBlockBytes << std::min(block, kDoublings);
+    // Many records start at a huge page.
+    constexpr std::size_t kDoublingsToHugePage = 5;
+    static_assert(kFirstBlockBytes << kDoublingsToHugePage == kHugePageBytes);
+    return kFirstBlockBytes << std::min(block + (manyRecords_ ? kDoublingsToHugePage : 0), kDoublings);
 }
 
 unsigned PadSet::Insert(const PadRecord& record)
@@ -287,7 +290,7 @@ unsigned PadSet::Insert(const PadRecord& record)
         used_ = 0;
     }
     if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ == capacity)
-        order_.Resize(std::max<std::size_t>(2 * capacity, 1024) * sizeof(OrderEntry));
+        order_.Resize(std::max<std::size_t>(2 * capacity, manyRecords_ ? kHugePageBytes / sizeof(OrderEntry) : 1024) * sizeof(OrderEntry));
 
     unsigned char* packed = static_cast<unsigned char*>(blocks_.back().Data()) + used_;
     packed[kLayer] = static_cast<unsigned char>(pad.layer);

@@ -41,6 +41,12 @@ public:
     // record before it in pad order has: of the records so far, it is the one
     // a report of that field quotes.
     unsigned Insert(const PadRecord& record);
+    // Told before the first Insert that many records are to come, the set
+    // takes its blocks and its order in huge pages from the start. Small
+    // first ones would be filled a small page at a time, and a page fault
+    // costs nearly as much for 4 KiB as for 2 MiB, above all on a virtual
+    // machine. A small board keeps its small first blocks.
+    void PlanForManyRecords() { manyRecords_ = true; }
     std::size_t Size() const { return count_; }
     // Takes over the records of later as if they were inserted now, one by
     // one, in their order; later is left empty. Returns what Insert would
@@ -141,6 +147,7 @@ private:
     // a whole number of huge pages.
     static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
     static constexpr std::size_t kLargestBlockBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
     static constexpr std::size_t kKeyWords = 3;
     // In place: set when the key does not hold all three texts.
     static constexpr std::uint64_t kCutShort = std::uint64_t{1} << 63;
@@ -156,7 +163,7 @@ private:
     // a time, each let go once copied: the two never take much more memory
     // than one. The chunks are counted from the order's start, so that each is
     // whole huge pages, which go back without being split first.
-    static constexpr std::size_t kOrderChunk = (std::size_t{2} << 20) / sizeof(OrderEntry);
+    static constexpr std::size_t kOrderChunk = kHugePageBytes / sizeof(OrderEntry);
 
     const unsigned char* Packed(std::uint64_t place) const
     {
@@ -222,7 +229,7 @@ private:
     static void Unpack(const unsigned char* packed, RoundedPad& pad);
     static std::size_t PackedBytes(const unsigned char* packed);
 
-    static std::size_t BlockBytes(std::size_t block);
+    std::size_t BlockBytes(std::size_t block) const;
     // Whether a comes before b in pad order: by key, then by the texts where
     // the key is cut short, then by place, which no two records share.
     bool Precedes(const OrderEntry& a, const OrderEntry& b) const;
@@ -249,6 +256,7 @@ private:
     // By RecordField: the place of the first record in pad order with the field wide.
     std::uint64_t firstWidePlaces_[kRecordFields] = {};
     unsigned wideFieldsSeen_ = 0;
+    bool manyRecords_ = false;
     bool sorted_ = true;
     bool inInsertionOrder_ = true; // the order's entries stand as they were inserted
     mutable bool netsCounted_ = false;

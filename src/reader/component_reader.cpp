@@ -14,6 +14,12 @@ ComponentReader::ComponentReader(InputReader& reader, double defaultUnitScale, P
     : reader_(reader), param_(reader.param), pads_(pads), warnings_(reader),
       padLine_(reader.param, defaultUnitScale, pad_, warnings_), passedOver_(reader.param, defaultUnitScale)
 {
+    // Some 80,000 pads and more, or a part of them read on a thread of its own.
+    constexpr std::uint64_t kManyPadsBytes = std::uint64_t{8} << 20;
+    if (reader.input.RegularFileSize() >= kManyPadsBytes) {
+        pads.PlanForManyRecords();
+        warnings_.PlanForManyComponents();
+    }
 }
 
 bool ComponentReader::ReadLines(std::stop_token stopBefore)

@@ -45,6 +45,8 @@ public:
     // The record of the pad line read last, just inserted into pads, with the
     // pin name it was given: a hole of 0, a rotation in turns, a pin on two nets.
     void RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength, const PadSet& pads);
+    // Many components are to come: see PinNets::PlanForManyReferences.
+    void PlanForManyComponents() { pinNets_.PlanForManyReferences(); }
     // Takes over the pins that later followed, as PinNets::Absorb does.
     bool TakeOverPins(const ComponentWarnings& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
                       std::uint64_t lineOffset, bool recordsFollow)

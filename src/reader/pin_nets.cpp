@@ -16,9 +16,6 @@ std::uint64_t HashText(std::string_view text)
     return HashPinField(field, text.size());
 }
 
-// Tables start small, for small boards in little memory.
-constexpr std::size_t kFirstSlotCount = 256;
-
 } // namespace
 
 void PinNets::OpenComponent(const char (&reference)[kPinFieldSize], std::size_t referenceLength, std::uint64_t line,
@@ -130,7 +127,7 @@ std::uint64_t PinNets::EarlierComponentLine(std::uint64_t insertion) const
 
 void PinNets::GrowReferences()
 {
-    std::size_t slotCount = std::max(kFirstSlotCount, referenceSlots_ * 2);
+    std::size_t slotCount = std::max(firstReferenceSlots_, referenceSlots_ * 2);
     PageMapping grown(slotCount * sizeof(Reference));
     auto* from = static_cast<const Reference*>(references_.Data());
     auto* to = static_cast<Reference*>(grown.Data());

@@ -4,6 +4,7 @@
 #include "pads/pad_set.hpp"
 #include "platform/page_mapping.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +67,11 @@ public:
     // follow (recordsFollow false), only that is found out.
     bool Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
                 std::uint64_t lineOffset, bool recordsFollow);
+
+    // Told before the first component that many are to come, the table of
+    // references starts at a huge page instead of growing through small ones,
+    // each filled a small page at a time (see PadSet::PlanForManyRecords).
+    void PlanForManyReferences() { firstReferenceSlots_ = std::max(firstReferenceSlots_, kManyReferenceSlots); }
 
     // The record just inserted into pads, of the open component, read on line.
     Conflict Recorded(const char (&pin)[kPinFieldSize], std::size_t pinLength, std::string_view net,
@@ -144,8 +150,12 @@ private:
 
     PinTable componentPins_; // of the open component, when its reference is new
     PinTable repeatedPins_;  // of every component of the references that came more than once
+    // Tables start small, for small boards in little memory.
+    static constexpr std::size_t kFirstSlotCount = 256;
+    static constexpr std::size_t kManyReferenceSlots = (std::size_t{2} << 20) / sizeof(Reference);
     PageMapping references_;
     std::size_t referenceSlots_ = 0; // 0 or a power of 2
+    std::size_t firstReferenceSlots_ = kFirstSlotCount;
     std::size_t referencesUsed_ = 0;
     PageMapping laterComponents_; // in file order, so in the order of their records
     std::size_t laterComponentCount_ = 0;

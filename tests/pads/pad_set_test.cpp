@@ -203,44 +203,50 @@ TEST(PadSet, OrdersByNetThenReferenceThenPinAsUnsignedBytes)
 
 TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
 {
-    PadSet pads;
-    PadRecord working = Pad("N", "R", "1");
-    const int count = 200000; // records of several blocks
-    for (int i = 0; i < count; ++i) {
-        working.centerX = count - 1 - i;
-        std::strcpy(working.net, i % 2 ? "B" : "A");
-        pads.Insert(working);
-    }
-    std::strcpy(working.net, "changed after insertion");
-    int visited = 0;
-    double lastA = -1, lastB = -1;
-    pads.Sort();
-    pads.VisitInOrder([&](const RoundedPad& pad) {
-        bool isA = pad.net == "A";
-        EXPECT_EQ(isA, visited < count / 2) << visited;
-        double& last = isA ? lastA : lastB;
-        EXPECT_TRUE(last < 0 || pad.centerX < last) << "arrival order lost at " << visited;
-        last = pad.centerX;
-        ++visited;
-    });
-    EXPECT_EQ(visited, count);
-    // The visit in arrival reads the blocks straight through, sorted or not.
-    int arrived = 0;
-    pads.VisitInArrival([&](const RoundedPad& pad) {
-        EXPECT_EQ(pad.centerX, (count - 1 - arrived) * 1000.0) << arrived; // thousandths
-        EXPECT_EQ(pad.net, arrived % 2 ? "B" : "A") << arrived;
-        ++arrived;
-    });
-    EXPECT_EQ(arrived, count);
-    // From any record: the first of a block, the last of one, or within.
-    for (int from : {0, 1, 2000, 4321, 6000, 99999, 100000, 150001, count - 1}) {
-        int next = from;
-        const int to = std::min(count, from + 30000);
-        pads.VisitInArrival(static_cast<std::size_t>(from), static_cast<std::size_t>(to), [&](const RoundedPad& pad) {
-            EXPECT_EQ(pad.centerX, (count - 1 - next) * 1000.0) << from << " to " << to << " at " << next;
-            ++next;
+    // Planned for many records or not: the blocks and the order start small or at a huge page.
+    for (bool planned : {false, true}) {
+        SCOPED_TRACE(planned ? "planned for many records" : "not planned");
+        PadSet pads;
+        if (planned)
+            pads.PlanForManyRecords();
+        PadRecord working = Pad("N", "R", "1");
+        const int count = 200000; // records of several blocks
+        for (int i = 0; i < count; ++i) {
+            working.centerX = count - 1 - i;
+            std::strcpy(working.net, i % 2 ? "B" : "A");
+            pads.Insert(working);
+        }
+        std::strcpy(working.net, "changed after insertion");
+        int visited = 0;
+        double lastA = -1, lastB = -1;
+        pads.Sort();
+        pads.VisitInOrder([&](const RoundedPad& pad) {
+            bool isA = pad.net == "A";
+            EXPECT_EQ(isA, visited < count / 2) << visited;
+            double& last = isA ? lastA : lastB;
+            EXPECT_TRUE(last < 0 || pad.centerX < last) << "arrival order lost at " << visited;
+            last = pad.centerX;
+            ++visited;
         });
-        EXPECT_EQ(next, to) << from;
+        EXPECT_EQ(visited, count);
+        // The visit in arrival reads the blocks straight through, sorted or not.
+        int arrived = 0;
+        pads.VisitInArrival([&](const RoundedPad& pad) {
+            EXPECT_EQ(pad.centerX, (count - 1 - arrived) * 1000.0) << arrived; // thousandths
+            EXPECT_EQ(pad.net, arrived % 2 ? "B" : "A") << arrived;
+            ++arrived;
+        });
+        EXPECT_EQ(arrived, count);
+        // From any record: the first of a block, the last of one, or within.
+        for (int from : {0, 1, 2000, 4321, 6000, 99999, 100000, 150001, count - 1}) {
+            int next = from;
+            const int to = std::min(count, from + 30000);
+            pads.VisitInArrival(static_cast<std::size_t>(from), static_cast<std::size_t>(to), [&](const RoundedPad& pad) {
+                EXPECT_EQ(pad.centerX, (count - 1 - next) * 1000.0) << from << " to " << to << " at " << next;
+                ++next;
+            });
+            EXPECT_EQ(next, to) << from;
+        }
     }
 }
 

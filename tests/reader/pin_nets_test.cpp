@@ -24,6 +24,16 @@ std::string Joined(std::string_view text, std::uint64_t number)
 // line each, and tells each pad's conflict as text.
 class Lines {
 public:
+    Lines() = default;
+    // As for a large board: the tables start at a huge page.
+    explicit Lines(bool plannedForMany)
+    {
+        if (plannedForMany) {
+            pads_.PlanForManyRecords();
+            pinNets_.PlanForManyReferences();
+        }
+    }
+
     // The line of the component.
     std::uint64_t Component(const std::string& reference)
     {
@@ -164,29 +174,33 @@ TEST(PinNets, ManyComponentsOfOneReference)
 // No count of references or of pins switches the check off.
 TEST(PinNets, FoundFarBeyondAnyFixedSize)
 {
-    constexpr int kReferences = 30000;
-    constexpr int kPins = 5000;
-    Lines lines;
-    std::vector<std::uint64_t> componentLines;
-    for (int reference = 0; reference < kReferences; ++reference) {
-        componentLines.push_back(lines.Component(Joined("R", reference)));
-        lines.Pad("1", Joined("N", reference));
-    }
-    std::uint64_t wide = lines.Component("U1");
-    for (int pin = 0; pin < kPins; ++pin)
-        ASSERT_EQ(lines.Pad(std::to_string(pin), Joined("N", pin)), "");
-    std::uint64_t lastPad = lines.Line();
-    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "X"), Joined("N4999 at ", lastPad));
+    // Tables that grow from small ones or start large, as for a large board.
+    for (bool plannedForMany : {false, true}) {
+        SCOPED_TRACE(plannedForMany ? "planned for many" : "not planned");
+        constexpr int kReferences = 30000;
+        constexpr int kPins = 5000;
+        Lines lines(plannedForMany);
+        std::vector<std::uint64_t> componentLines;
+        for (int reference = 0; reference < kReferences; ++reference) {
+            componentLines.push_back(lines.Component(Joined("R", reference)));
+            lines.Pad("1", Joined("N", reference));
+        }
+        std::uint64_t wide = lines.Component("U1");
+        for (int pin = 0; pin < kPins; ++pin)
+            ASSERT_EQ(lines.Pad(std::to_string(pin), Joined("N", pin)), "");
+        std::uint64_t lastPad = lines.Line();
+        EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "X"), Joined("N4999 at ", lastPad));
 
-    lines.Component("R0");
-    EXPECT_EQ(lines.Pad("1", "X"), Joined("N0 in ", componentLines.front()));
-    lines.Component("R29999");
-    EXPECT_EQ(lines.Pad("1", "N29999"), "");
-    EXPECT_EQ(lines.Pad("1", "X"), Joined("N29999 in ", componentLines.back()));
-    lines.Component("U1");
-    EXPECT_EQ(lines.Pad("4000", "N4000"), "");
-    EXPECT_EQ(lines.Pad("4001", "X"), Joined("N4001 in ", wide));
-    EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "Y"), Joined("N4999 in ", wide));
+        lines.Component("R0");
+        EXPECT_EQ(lines.Pad("1", "X"), Joined("N0 in ", componentLines.front()));
+        lines.Component("R29999");
+        EXPECT_EQ(lines.Pad("1", "N29999"), "");
+        EXPECT_EQ(lines.Pad("1", "X"), Joined("N29999 in ", componentLines.back()));
+        lines.Component("U1");
+        EXPECT_EQ(lines.Pad("4000", "N4000"), "");
+        EXPECT_EQ(lines.Pad("4001", "X"), Joined("N4001 in ", wide));
+        EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "Y"), Joined("N4999 in ", wide));
+    }
 }
 
 } // namespace
