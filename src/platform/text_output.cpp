@@ -54,12 +54,14 @@ void TextOutput::Write(std::string_view text)
 
 void TextOutput::WriteStored(std::string_view stored)
 {
-    if (stored.size() > kBlockSize - used_) {
+    // A large piece goes out as it is, behind what the block holds: copying
+    // it into the block gains nothing.
+    if (stored.size() >= kBlockSize / 4) {
         Flush();
-        // A large piece goes out as it is: copying it into the block gains nothing.
-        if (stored.size() >= kBlockSize / 4)
-            return Emit(stored.data(), stored.size());
+        return Emit(stored.data(), stored.size());
     }
+    if (stored.size() > kBlockSize - used_)
+        Flush();
     std::memcpy(block_.get() + used_, stored.data(), stored.size());
     used_ += stored.size();
 }
