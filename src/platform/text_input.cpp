@@ -37,13 +37,23 @@ ssize_t ReadBlock(int fd, char* into, std::size_t bytes, off_t offset)
 
 } // namespace
 
-TextInput::TextInput(FileDescriptor fd, std::string path, std::size_t capacity)
-    : fd_(std::move(fd)),
-      path_(std::move(path)),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
-      capacity_(capacity)
+TextInput::TextInput(FileDescriptor fd, std::string path, std::size_t capacity, std::size_t mappedBytes)
+    : fd_(std::move(fd)), path_(std::move(path)), buffer_(mappedBytes), capacity_(capacity)
 {
-    next_ = end_ = buffer_.get();
+    next_ = end_ = Buffer();
+}
+
+TextInput TextInput::ForBlocks(FileDescriptor fd, std::string path)
+{
+    // One byte more for a held-back CR. A large file's block takes a whole
+    // huge page, filled in one page fault instead of one per 4 KiB.
+    constexpr std::size_t kCapacity = kBlockSize + 1;
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    constexpr off_t kLargeFileBytes = off_t{8} << 20;
+    static_assert(kCapacity <= kHugePage);
+    struct stat status {};
+    const bool large = ::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kLargeFileBytes;
+    return TextInput(std::move(fd), std::move(path), kCapacity, large ? kHugePage : kCapacity);
 }
 
 FileResult<TextInput> TextInput::Open(const std::string& path)
@@ -58,9 +68,8 @@ FileResult<TextInput> TextInput::Open(const std::string& path)
 
 FileResult<TextInput> TextInput::FromDescriptor(int fd, std::string path)
 {
-    // Owned from here on, so the descriptor is closed also when the buffer
-    // cannot be had. One byte more for a held-back CR.
-    TextInput input(FileDescriptor(fd), std::move(path), kBlockSize + 1);
+    // Owned from here on, so the descriptor is closed also when the buffer cannot be had.
+    TextInput input = ForBlocks(FileDescriptor(fd), std::move(path));
     // A path that opens but cannot be read (a folder) counts as one that cannot be opened.
     try {
         input.Refill();
@@ -73,17 +82,18 @@ FileResult<TextInput> TextInput::FromDescriptor(int fd, std::string path)
 
 TextInput TextInput::FromBytes(std::string_view bytes)
 {
-    TextInput input(FileDescriptor(), {}, bytes.size() + 1);
-    std::memcpy(input.buffer_.get(), bytes.data(), bytes.size());
+    TextInput input(FileDescriptor(), {}, bytes.size() + 1, bytes.size() + 1);
+    if (!bytes.empty())
+        std::memcpy(input.Buffer(), bytes.data(), bytes.size());
     input.ended_ = true;
-    input.end_ = input.buffer_.get() + input.Translate(bytes.size());
+    input.end_ = input.Buffer() + input.Translate(bytes.size());
     return input;
 }
 
 bool TextInput::Refill()
 {
     while (!ended_) {
-        char* block = buffer_.get();
+        char* block = Buffer();
         std::size_t held = 0;
         if (pendingCr_) {
             block[0] = '\r';
@@ -117,7 +127,7 @@ bool TextInput::Refill()
 // back for the next block.
 std::size_t TextInput::Translate(std::size_t rawBytes)
 {
-    char* in = buffer_.get();
+    char* in = Buffer();
     char* stop = in + rawBytes;
     if (auto* eot = static_cast<char*>(std::memchr(in, kEndOfText, rawBytes))) {
         stop = eot;
@@ -141,7 +151,7 @@ std::size_t TextInput::Translate(std::size_t rawBytes)
             keptCr_ = true;
         }
     }
-    return static_cast<std::size_t>(out - buffer_.get());
+    return static_cast<std::size_t>(out - Buffer());
 }
 
 std::size_t TextInput::ReadLine(char* dest, std::size_t maxBytes)
@@ -173,7 +183,7 @@ FileResult<TextInput> TextInput::ReaderFrom(std::uint64_t offset) const
         int error = errno;
         return FileError::FromErrno(FileOperation::Read, path_, error);
     }
-    TextInput input(FileDescriptor(fd), path_, kBlockSize + 1);
+    TextInput input = ForBlocks(FileDescriptor(fd), path_);
     input.readsFrom_ = static_cast<std::int64_t>(offset);
     return input;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/file_descriptor.hpp"
 #include "platform/file_error.hpp"
+#include "platform/page_mapping.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -79,7 +80,11 @@ public:
     std::size_t ReadRawAt(std::uint64_t offset, char* into, std::size_t size) const;
 
 private:
-    TextInput(FileDescriptor fd, std::string path, std::size_t capacity);
+    // mappedBytes, at least capacity, is the buffer's memory.
+    TextInput(FileDescriptor fd, std::string path, std::size_t capacity, std::size_t mappedBytes);
+    // An input that reads the file fd in blocks.
+    static TextInput ForBlocks(FileDescriptor fd, std::string path);
+    char* Buffer() const { return static_cast<char*>(buffer_.Data()); }
     bool Refill(); // false at the end of the input; throws FileError
     std::size_t Translate(std::size_t rawBytes);
 
@@ -88,7 +93,7 @@ private:
     bool ended_ = false;    // no more raw bytes to come (end of file or 0x1A met)
     bool pendingCr_ = false; // a CR ended the last block; its follower decides
     bool keptCr_ = false;
-    std::unique_ptr<char[]> buffer_;
+    PageMapping buffer_;
     std::size_t capacity_ = 0;
     const char* next_ = nullptr;
     const char* end_ = nullptr;

@@ -214,16 +214,19 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"CR then 0x1A", "\r\x1A\nb\n", {"a\r"}},
         BoundaryCase{"0x1A", "\x1A\nb\n", {"a"}}));
 
+// Of 3 blocks, and of 9, which a large file's buffer reads.
 TEST(ReadRecordLine, ReadsAFileOfManyBlocks)
 {
-    std::string bytes;
-    Lines expected;
-    for (int i = 0; bytes.size() < 3 * kBlock; ++i) {
-        std::string text = "Pad:: Pin: " + std::to_string(i) + Repeat(static_cast<std::size_t>(i % 97), ' ');
-        bytes += text + "\r\n";
-        expected.push_back(text + "\n");
+    for (std::size_t blocks : {3, 9}) {
+        std::string bytes;
+        Lines expected;
+        for (int i = 0; bytes.size() < blocks * kBlock; ++i) {
+            std::string text = "Pad:: Pin: " + std::to_string(i) + Repeat(static_cast<std::size_t>(i % 97), ' ');
+            bytes += text + "\r\n";
+            expected.push_back(text + "\n");
+        }
+        EXPECT_EQ(ReadAllFromFile(bytes), expected) << blocks << " blocks";
     }
-    EXPECT_EQ(ReadAllFromFile(bytes), expected);
 }
 
 // A folder opens but cannot be read: that counts as a failed open too.
