@@ -11,10 +11,12 @@
 
 // A few slots let the two threads drift apart a little; small chunks keep the
 // wait short when the second thread gets less of a core than the first.
+inline constexpr std::size_t kChunkSlots = 8;
+
 template <typename Slot>
 class ChunksOnTwoThreads {
 public:
-    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kSlots = kChunkSlots;
 
     explicit ChunksOnTwoThreads(std::size_t chunks) : chunks_(chunks) {}
     ChunksOnTwoThreads(const ChunksOnTwoThreads&) = delete;

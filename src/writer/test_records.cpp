@@ -1,10 +1,12 @@
 // Formatting the test records, a large set on two threads a chunk at a time.
 #include "writer/test_records.hpp"
 
+#include "platform/page_mapping.hpp"
 #include "writer/chunks_on_two_threads.hpp"
 #include "writer/record_format.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -48,13 +50,18 @@ class TwoThreadWriter {
 public:
     // Throws std::bad_alloc, before any thread is started.
     TwoThreadWriter(const PadSet& pads, const Layout& format)
-        : pads_(pads), format_(format), chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
+        : pads_(pads),
+          format_(format),
+          room_(RoundedToHugePages(kChunkSlots * (kUsualSlotBytes + kSlotBytes))),
+          chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
-        chunks_.ForEachSlot([](Slot& slot) {
-            // Room for the longest records; only the pages written take memory,
-            // small pages, as a chunk is mostly much shorter.
-            slot.bytes = std::make_unique_for_overwrite<char[]>(kSlotBytes);
+        char* const room = static_cast<char*>(room_.Data());
+        std::size_t index = 0;
+        chunks_.ForEachSlot([&](Slot& slot) {
+            slot.usual = room + index * kUsualSlotBytes;
+            slot.longest = room + kChunkSlots * kUsualSlotBytes + index * kSlotBytes;
             slot.wide = std::make_unique<WideFieldReport>();
+            ++index;
         });
     }
 
@@ -63,36 +70,60 @@ public:
     {
         return chunks_.Run([this](std::size_t chunk, Slot& slot) { Format(chunk, slot); },
                            [&](Slot& slot) {
-                               output.WriteStored({slot.bytes.get(), slot.length});
+                               output.WriteStored({slot.bytes, slot.length});
                                AddWideFields(wide, *slot.wide);
                            });
     }
 
 private:
+    // The slots' room is one mapping. In front, side by side, the room that
+    // chunks of records of usual length fit in: whole huge pages, each filled
+    // in one page fault. Behind, each slot's room for a chunk of the longest
+    // records, filled only as far as a chunk of long records needs it.
+    static constexpr std::size_t kUsualSlotBytes = kChunkRecords * 128;
     // The longest records, each with the byte more its line end is stored in.
     static constexpr std::size_t kSlotBytes = kChunkRecords * (kMaxTestRecord + 1);
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static_assert(kChunkSlots * kUsualSlotBytes % kHugePage == 0);
+
+    static constexpr std::size_t RoundedToHugePages(std::size_t bytes)
+    {
+        return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    }
 
     struct Slot {
-        std::unique_ptr<char[]> bytes;
-        std::size_t length = 0; // as stored
+        char* usual = nullptr;
+        char* longest = nullptr;
+        const char* bytes = nullptr; // the chunk, in one room or the other
+        std::size_t length = 0;      // as stored
         std::unique_ptr<WideFieldReport> wide;
     };
 
     void Format(std::size_t chunk, Slot& slot) const
     {
         *slot.wide = WideFieldReport{};
-        char* const out = slot.bytes.get();
+        char* out = slot.usual;
+        char* end = out + kUsualSlotBytes;
         char* at = out;
         std::size_t first = chunk * kChunkRecords;
         std::size_t last = std::min(first + kChunkRecords, pads_.Size());
         pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) {
+            // Long records move the chunk to the room that holds the longest.
+            if (static_cast<std::size_t>(end - at) < kMaxTestRecord + 1) [[unlikely]] {
+                std::memcpy(slot.longest, out, static_cast<std::size_t>(at - out));
+                at = slot.longest + (at - out);
+                out = slot.longest;
+                end = out + kSlotBytes;
+            }
             at += TextOutput::StoreLineEnd(at, format_(pad, at, *slot.wide));
         });
+        slot.bytes = out;
         slot.length = static_cast<std::size_t>(at - out);
     }
 
     const PadSet& pads_;
     const Layout format_;
+    PageMapping room_;
     ChunksOnTwoThreads<Slot> chunks_;
 };
 

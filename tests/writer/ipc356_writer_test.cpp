@@ -58,9 +58,11 @@ TEST(WriteIpc356, LargeSetMatchesAVisitRecordByRecord)
     PadSet pads;
     std::mt19937 random(20261212);
     for (int i = 0; i < 100000; ++i) {
-        char net[40], reference[32], pin[16];
+        char net[240], reference[32], pin[16];
         unsigned netNumber = random() % 3000;
-        std::snprintf(net, sizeof net, "N%04u", netNumber);
+        // The nets from N2000 on hold records long enough that their chunks
+        // outgrow the room most chunks fit in.
+        std::snprintf(net, sizeof net, "N%04u%s", netNumber, netNumber / 100 == 20 ? std::string(220, 'L').c_str() : "");
         std::snprintf(reference, sizeof reference, "R%d", i / 4);
         std::snprintf(pin, sizeof pin, "%d", i % 4 + 1);
         double size = 1.27, rotation = 0, hole = 0.8;
