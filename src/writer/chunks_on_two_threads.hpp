@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/helper_thread.hpp"
+#include "platform/page_mapping.hpp"
 
 #include <condition_variable>
 #include <cstddef>
@@ -12,6 +13,34 @@
 // A few slots let the two threads drift apart a little; small chunks keep the
 // wait short when the second thread gets less of a core than the first.
 inline constexpr std::size_t kChunkSlots = 8;
+
+// The room the chunks are done in, for every slot, in one mapping. In front,
+// side by side, each slot's room for a chunk of usual length: whole huge
+// pages, each filled in one page fault instead of one per 4 KiB. Behind, each
+// slot's room for its longest chunk, filled only as far as a chunk of long
+// pieces needs it.
+class ChunkRooms {
+public:
+    // Throws std::bad_alloc.
+    ChunkRooms(std::size_t usualBytes, std::size_t longestBytes)
+        : pages_(RoundedToHugePages(kChunkSlots * (usualBytes + longestBytes))),
+          usualBytes_(usualBytes),
+          longestBytes_(longestBytes)
+    {
+    }
+
+    char* Usual(std::size_t slot) const { return Start() + slot * usualBytes_; }
+    char* Longest(std::size_t slot) const { return Start() + kChunkSlots * usualBytes_ + slot * longestBytes_; }
+
+private:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+    char* Start() const { return static_cast<char*>(pages_.Data()); }
+
+    PageMapping pages_;
+    std::size_t usualBytes_;
+    std::size_t longestBytes_;
+};
 
 template <typename Slot>
 class ChunksOnTwoThreads {

@@ -2,6 +2,7 @@
 #include "writer/svg_preview.hpp"
 
 #include "platform/helper_thread.hpp"
+#include "platform/page_mapping.hpp"
 #include "text/text_builder.hpp"
 #include "writer/chunks_on_two_threads.hpp"
 #include "writer/xml_text.hpp"
@@ -11,9 +12,11 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <numbers>
 #include <optional>
@@ -84,9 +87,48 @@ struct Component {
     double minX, maxX, minY, maxY;
 };
 
+// The memory of the survey's components and of the maps that find them, for
+// each half of the records: huge pages, as many small ones would be filled a
+// page fault each, given back all at once with the survey. Beyond
+// g_previewSurveyBytesPerRecord bytes a record, the heap serves.
+class SurveyMemory {
+public:
+    SurveyMemory(std::size_t firstRecords, std::size_t secondRecords) : first_(firstRecords), second_(secondRecords) {}
+
+    std::pmr::memory_resource* First() { return &*first_.resource; }
+    std::pmr::memory_resource* Second() { return &*second_.resource; }
+
+private:
+    struct Arena {
+        explicit Arena(std::size_t records)
+        {
+            if (g_previewSurveyBytesPerRecord == 0) {
+                resource.emplace();
+                return;
+            }
+            pages = PageMapping(RoundedToHugePages(std::max<std::size_t>(records, 1) * g_previewSurveyBytesPerRecord));
+            resource.emplace(pages.Data(), pages.Bytes());
+        }
+        PageMapping pages;
+        std::optional<std::pmr::monotonic_buffer_resource> resource;
+    };
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+    Arena first_;
+    Arena second_;
+};
+
 // What the picture needs before its first pad, from a pass over the records:
 // the extent of what is drawn, the components, and how many of each element.
 struct Survey {
+    explicit Survey(std::pmr::memory_resource* first, std::pmr::memory_resource* later)
+        : components(first), laterComponents(later)
+    {
+    }
+
+    // First, so that it goes last, behind what it holds.
+    std::unique_ptr<SurveyMemory> memory;
     bool anyDrawn = false;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     std::int64_t leastSide = 0; // the shortest side of a pad, 0: none drawn
@@ -95,8 +137,8 @@ struct Survey {
     std::size_t ringed = 0; // wide records on bottom copper, whose ring is an element of its own
     // In the order of their first pad: those met in the first half of the
     // records, then those met only in the second, where it was surveyed apart.
-    std::vector<Component> components;
-    std::vector<Component> laterComponents;
+    std::pmr::vector<Component> components;
+    std::pmr::vector<Component> laterComponents;
 
     std::size_t Components() const { return components.size() + laterComponents.size(); }
     template <typename Visit>
@@ -109,7 +151,7 @@ struct Survey {
     }
 };
 
-using ReferencePlaces = std::unordered_map<std::string_view, std::size_t>;
+using ReferencePlaces = std::pmr::unordered_map<std::string_view, std::size_t>;
 
 // A bit for the hash of each reference of the first half: a reference of the
 // second half whose bit is clear is none of them, and is not looked for in
@@ -188,13 +230,14 @@ void SurveyRecords(const PadSet& pads, std::size_t first, std::size_t last, Surv
 // extent is a minimum and a maximum, which come out the same in any order.
 Survey SurveyOf(const PadSet& pads)
 {
-    Survey survey;
-    // Counted before another thread visits the set.
-    survey.groups = pads.CountNets().Total();
-    ReferencePlaces places;
     const std::size_t count = pads.Size();
     const std::size_t half = count >= g_previewSurveyTwoThreadsFrom ? count / 2 : count;
-    Survey second;
+    auto memory = std::make_unique<SurveyMemory>(half, count - half);
+    Survey survey(memory->First(), memory->Second());
+    // Counted before another thread visits the set.
+    survey.groups = pads.CountNets().Total();
+    ReferencePlaces places(memory->First());
+    Survey second(memory->Second(), memory->Second());
     std::optional<ReferenceMarks> marks;
     bool secondFailed = false;
     bool secondSurveyed = false;
@@ -205,7 +248,7 @@ Survey SurveyOf(const PadSet& pads)
             helper.emplace([&] {
                 try {
                     // Its map goes on this thread too.
-                    ReferencePlaces secondPlaces;
+                    ReferencePlaces secondPlaces(second.components.get_allocator());
                     SurveyRecords(pads, half, count, second, secondPlaces);
                 } catch (const std::bad_alloc&) {
                     secondFailed = true;
@@ -239,8 +282,10 @@ Survey SurveyOf(const PadSet& pads)
             earlier.maxY = std::max(earlier.maxY, component.maxY);
         }
         second.components.resize(kept);
+        // The same memory: the move takes the elements as they are.
         survey.laterComponents = std::move(second.components);
     }
+    survey.memory = std::move(memory);
     // The extent is that of the components.
     survey.ForEachComponent([&](const Component& component) {
         if (!survey.anyDrawn) {
@@ -707,11 +752,15 @@ public:
 
     // Throws std::bad_alloc, before any thread is started.
     PadsOnTwoThreads(const PadSet& pads, const PictureLayout& layout, bool padTitles)
-        : pads_(pads), layout_(layout), padTitles_(padTitles),
+        : pads_(pads), layout_(layout), padTitles_(padTitles), rooms_(kUsualSlotBytes, kSlotBytes),
           chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
-        // Only the pages written take memory.
-        chunks_.ForEachSlot([](Slot& slot) { slot.bytes = std::make_unique_for_overwrite<char[]>(kSlotBytes); });
+        std::size_t index = 0;
+        chunks_.ForEachSlot([&](Slot& slot) {
+            slot.usual = rooms_.Usual(index);
+            slot.longest = rooms_.Longest(index);
+            ++index;
+        });
     }
 
     // False when no second thread could be had, and then nothing is written.
@@ -720,37 +769,56 @@ public:
     {
         return chunks_.Run([this](std::size_t chunk, Slot& slot) { Format(chunk, slot); },
                            [&](Slot& slot) {
-                               output.WriteStored({slot.bytes.get(), slot.length});
+                               output.WriteStored({slot.bytes, slot.length});
                                elements += slot.elements;
                            });
     }
 
 private:
+    // Most chunks fit in 128 bytes a record; a longer one goes on in the room for the longest.
+    static constexpr std::size_t kUsualSlotBytes = kChunkRecords * 128;
     static constexpr std::size_t kSlotBytes = kChunkRecords * kMostBytes;
 
     struct Slot {
-        std::unique_ptr<char[]> bytes;
-        std::size_t length = 0; // as stored
+        char* usual = nullptr;
+        char* longest = nullptr;
+        std::size_t spilled = 0;     // the bytes handed on into longest
+        const char* bytes = nullptr; // the chunk, in one room or the other
+        std::size_t length = 0;      // as stored
         std::size_t elements = 0;
     };
 
     void Format(std::size_t chunk, Slot& slot) const
     {
-        TextBuilder text(slot.bytes.get(), kChunkRecords * kMostBytes);
+        slot.spilled = 0;
+        TextSink spill{&slot, [](void* to, std::string_view bytes) {
+                           auto& spilling = *static_cast<Slot*>(to);
+                           assert(spilling.spilled + bytes.size() <= kSlotBytes);
+                           std::memcpy(spilling.longest + spilling.spilled, bytes.data(), bytes.size());
+                           spilling.spilled += bytes.size();
+                       }};
+        TextBuilder text(slot.usual, kUsualSlotBytes, spill);
         PictureWriter picture(text, layout_, padTitles_, TextOutput::kStoredLineEnd);
         const std::size_t first = chunk * kChunkRecords;
         const std::size_t last = std::min(first + kChunkRecords, pads_.Size());
         if (first > 0)
             pads_.VisitInOrder(first - 1, first, [&](const RoundedPad& pad) { picture.GoOnAfter(pad.net, 0); });
         pads_.VisitInOrder(first, last, [&](const RoundedPad& pad) { picture.Record(pad); });
-        assert(!text.Cut());
-        slot.length = text.Size();
+        if (slot.spilled == 0) {
+            slot.bytes = slot.usual;
+            slot.length = text.Size();
+        } else {
+            text.Flush();
+            slot.bytes = slot.longest;
+            slot.length = slot.spilled;
+        }
         slot.elements = picture.Elements();
     }
 
     const PadSet& pads_;
     const PictureLayout& layout_;
     const bool padTitles_;
+    ChunkRooms rooms_;
     ChunksOnTwoThreads<Slot> chunks_;
 };
 

@@ -27,6 +27,9 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
 // From this many records on, the pass that sizes the picture takes the second
 // half of the records on a second thread. Tests move it.
 inline std::size_t g_previewSurveyTwoThreadsFrom = std::size_t{1} << 16;
+// The survey's own memory for each record, in huge pages; beyond it, and
+// where a test sets 0, the heap serves.
+inline std::size_t g_previewSurveyBytesPerRecord = 256;
 
 // Some viewers refuse SVG files of more elements than this.
 inline constexpr std::size_t kManyPreviewElements = 1'000'000;

@@ -1,7 +1,6 @@
 // Formatting the test records, a large set on two threads a chunk at a time.
 #include "writer/test_records.hpp"
 
-#include "platform/page_mapping.hpp"
 #include "writer/chunks_on_two_threads.hpp"
 #include "writer/record_format.hpp"
 
@@ -52,14 +51,13 @@ public:
     TwoThreadWriter(const PadSet& pads, const Layout& format)
         : pads_(pads),
           format_(format),
-          room_(RoundedToHugePages(kChunkSlots * (kUsualSlotBytes + kSlotBytes))),
+          rooms_(kUsualSlotBytes, kSlotBytes),
           chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
-        char* const room = static_cast<char*>(room_.Data());
         std::size_t index = 0;
         chunks_.ForEachSlot([&](Slot& slot) {
-            slot.usual = room + index * kUsualSlotBytes;
-            slot.longest = room + kChunkSlots * kUsualSlotBytes + index * kSlotBytes;
+            slot.usual = rooms_.Usual(index);
+            slot.longest = rooms_.Longest(index);
             slot.wide = std::make_unique<WideFieldReport>();
             ++index;
         });
@@ -76,20 +74,10 @@ public:
     }
 
 private:
-    // The slots' room is one mapping. In front, side by side, the room that
-    // chunks of records of usual length fit in: whole huge pages, each filled
-    // in one page fault. Behind, each slot's room for a chunk of the longest
-    // records, filled only as far as a chunk of long records needs it.
+    // Most chunks fit in 128 bytes a record.
     static constexpr std::size_t kUsualSlotBytes = kChunkRecords * 128;
     // The longest records, each with the byte more its line end is stored in.
     static constexpr std::size_t kSlotBytes = kChunkRecords * (kMaxTestRecord + 1);
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static_assert(kChunkSlots * kUsualSlotBytes % kHugePage == 0);
-
-    static constexpr std::size_t RoundedToHugePages(std::size_t bytes)
-    {
-        return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    }
 
     struct Slot {
         char* usual = nullptr;
@@ -123,7 +111,7 @@ private:
 
     const PadSet& pads_;
     const Layout format_;
-    PageMapping room_;
+    ChunkRooms rooms_;
     ChunksOnTwoThreads<Slot> chunks_;
 };
 

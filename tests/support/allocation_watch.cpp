@@ -1,6 +1,7 @@
 // The replaced global operator new behind AllocationWatch, and the process's thread count.
 #include "support/allocation_watch.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,46 @@ void* Allocate(std::size_t size) noexcept
     return std::malloc(size ? size : 1);
 }
 
+// The aligned forms, as memory resources use them.
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
+{
+    if (watching && made++ >= succeeding) {
+        if (threadsAtFirstFailure == 0)
+            threadsAtFirstFailure = ThreadCount();
+        return nullptr;
+    }
+    const auto align = static_cast<std::size_t>(alignment);
+    return std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
+}
+
 } // namespace
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* memory = AllocateAligned(size, alignment))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
 
 // Every allocating form of new goes through Allocate, and each is paired with
 // its own delete, so the sanitizer's own operators never see memory of these.

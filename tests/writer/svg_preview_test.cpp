@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -234,6 +236,34 @@ std::string Name(const char* prefix, int number)
     std::string name = prefix;
     name += std::to_string(number);
     return name;
+}
+
+// Chunks of records too long for the room most chunks fit in go on in the
+// room for the longest: every pad comes out once, whole, in pad order.
+TEST(SvgPreview, ChunksOfLongRecordsComeOutWhole)
+{
+    PadSet set;
+    const std::string longName(100, 'L');
+    const int count = 9000;
+    for (int i = 0; i < count; ++i) {
+        char reference[200];
+        std::snprintf(reference, sizeof reference, "%s%05d", longName.c_str(), (i * 7919) % count);
+        set.Insert(MakePad({PadKind::Surface, kTopCopper, i % 3 ? "A" : "B", reference, "1", i % 90 * 1.0,
+                            i / 90 * 1.0, 0.5, 0.5, 0, 0}));
+    }
+    set.Sort();
+    std::vector<std::string> expected;
+    set.VisitInOrder([&](const RoundedPad& pad) { expected.push_back("<title>" + std::string(pad.reference) + "-1,"); });
+    std::string svg;
+    TextOutput output = TextOutput::ToBytes(svg);
+    WriteSvgPreview(output, U"board.ipc", set);
+    ASSERT_TRUE(output.Finish());
+    std::vector<std::string> titled;
+    for (std::size_t at = svg.find("<title>" + longName); at != std::string::npos;
+         at = svg.find("<title>" + longName, at + 1))
+        titled.push_back(svg.substr(at, 7 + longName.size() + 5 + 3));
+    EXPECT_TRUE(titled == expected) << titled.size() << " titles of " << expected.size();
+    EXPECT_TRUE(svg.ends_with("</svg>\r\n"));
 }
 
 // The survey that sizes the picture, in two halves of the arrival order, the

@@ -43,6 +43,8 @@ TEST(TestRecordsOutOfMemory, AnyFailedAllocationComesOutAsBadAllocWithTheSecondT
         TextOutput output = TextOutput::ToBytes(bytes);
         auto wide = std::make_unique<WideFieldReport>();
         WriteTestRecords(output, pads, *wide);
+        EXPECT_TRUE(output.Finish());
+        return bytes;
     }));
 }
 
