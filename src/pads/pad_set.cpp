@@ -263,7 +263,7 @@ std::size_t PadSet::BlockBytes(std::size_t block) const
     static_assert(kFirstBlockBytes << kDoublings == kLargestBlockBytes);
     // Many records start at a huge page.
     constexpr std::size_t kDoublingsToHugePage = 5;
-    static_assert(kFirstBlockBytes << kDoublingsToHugePage == kHugePageBytes);
+    static_assert(kFirstBlockBytes << kDoublingsToHugePage == PageMapping::kHugePageBytes);
     return kFirstBlockBytes << std::min(block + (manyRecords_ ? kDoublingsToHugePage : 0), kDoublings);
 }
 
@@ -290,7 +290,7 @@ unsigned PadSet::Insert(const PadRecord& record)
         used_ = 0;
     }
     if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ == capacity)
-        order_.Resize(std::max<std::size_t>(2 * capacity, manyRecords_ ? kHugePageBytes / sizeof(OrderEntry) : 1024) * sizeof(OrderEntry));
+        order_.Resize(std::max<std::size_t>(2 * capacity, manyRecords_ ? PageMapping::kHugePageBytes / sizeof(OrderEntry) : 1024) * sizeof(OrderEntry));
 
     unsigned char* packed = static_cast<unsigned char*>(blocks_.back().Data()) + used_;
     packed[kLayer] = static_cast<unsigned char>(pad.layer);

@@ -147,7 +147,6 @@ private:
     // a whole number of huge pages.
     static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
     static constexpr std::size_t kLargestBlockBytes = std::size_t{4} << 20;
-    static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
     static constexpr std::size_t kKeyWords = 3;
     // In place: set when the key does not hold all three texts.
     static constexpr std::uint64_t kCutShort = std::uint64_t{1} << 63;
@@ -163,7 +162,7 @@ private:
     // a time, each let go once copied: the two never take much more memory
     // than one. The chunks are counted from the order's start, so that each is
     // whole huge pages, which go back without being split first.
-    static constexpr std::size_t kOrderChunk = kHugePageBytes / sizeof(OrderEntry);
+    static constexpr std::size_t kOrderChunk = PageMapping::kHugePageBytes / sizeof(OrderEntry);
 
     const unsigned char* Packed(std::uint64_t place) const
     {

@@ -9,15 +9,13 @@
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 // Only advice: without huge pages the memory works the same, just slower to
 // fill. The whole mapping is advised, never a part, which would split it in
 // pieces that could no longer be resized as one.
 void AdviseHugePages(void* memory, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    if (bytes >= kHugePage)
+    if (bytes >= PageMapping::kHugePageBytes)
         ::madvise(memory, bytes, MADV_HUGEPAGE);
 #else
     (void)memory;

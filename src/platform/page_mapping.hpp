@@ -13,6 +13,14 @@
 // empty mapping holds no pages and gives a null Data().
 class PageMapping {
 public:
+    // A huge page, and the bytes of whole ones that hold bytes: a mapping of
+    // whole huge pages starts on one, so each of them can be a huge page.
+    static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+    static constexpr std::size_t RoundedToHugePages(std::size_t bytes)
+    {
+        return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    }
+
     PageMapping() = default;
     // Throws std::bad_alloc.
     explicit PageMapping(std::size_t bytes);

@@ -48,12 +48,11 @@ TextInput TextInput::ForBlocks(FileDescriptor fd, std::string path)
     // One byte more for a held-back CR. A large file's block takes a whole
     // huge page, filled in one page fault instead of one per 4 KiB.
     constexpr std::size_t kCapacity = kBlockSize + 1;
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     constexpr off_t kLargeFileBytes = off_t{8} << 20;
-    static_assert(kCapacity <= kHugePage);
+    static_assert(kCapacity <= PageMapping::kHugePageBytes);
     struct stat status {};
     const bool large = ::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kLargeFileBytes;
-    return TextInput(std::move(fd), std::move(path), kCapacity, large ? kHugePage : kCapacity);
+    return TextInput(std::move(fd), std::move(path), kCapacity, large ? PageMapping::kHugePageBytes : kCapacity);
 }
 
 FileResult<TextInput> TextInput::Open(const std::string& path)

@@ -152,7 +152,7 @@ private:
     PinTable repeatedPins_;  // of every component of the references that came more than once
     // Tables start small, for small boards in little memory.
     static constexpr std::size_t kFirstSlotCount = 256;
-    static constexpr std::size_t kManyReferenceSlots = (std::size_t{2} << 20) / sizeof(Reference);
+    static constexpr std::size_t kManyReferenceSlots = PageMapping::kHugePageBytes / sizeof(Reference);
     PageMapping references_;
     std::size_t referenceSlots_ = 0; // 0 or a power of 2
     std::size_t firstReferenceSlots_ = kFirstSlotCount;

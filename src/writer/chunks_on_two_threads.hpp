@@ -23,7 +23,7 @@ class ChunkRooms {
 public:
     // Throws std::bad_alloc.
     ChunkRooms(std::size_t usualBytes, std::size_t longestBytes)
-        : pages_(RoundedToHugePages(kChunkSlots * (usualBytes + longestBytes))),
+        : pages_(PageMapping::RoundedToHugePages(kChunkSlots * (usualBytes + longestBytes))),
           usualBytes_(usualBytes),
           longestBytes_(longestBytes)
     {
@@ -33,8 +33,6 @@ public:
     char* Longest(std::size_t slot) const { return Start() + kChunkSlots * usualBytes_ + slot * longestBytes_; }
 
 private:
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
     char* Start() const { return static_cast<char*>(pages_.Data()); }
 
     PageMapping pages_;

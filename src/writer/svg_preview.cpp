@@ -106,14 +106,12 @@ private:
                 resource.emplace();
                 return;
             }
-            pages = PageMapping(RoundedToHugePages(std::max<std::size_t>(records, 1) * g_previewSurveyBytesPerRecord));
+            pages = PageMapping(PageMapping::RoundedToHugePages(std::max<std::size_t>(records, 1) * g_previewSurveyBytesPerRecord));
             resource.emplace(pages.Data(), pages.Bytes());
         }
         PageMapping pages;
         std::optional<std::pmr::monotonic_buffer_resource> resource;
     };
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static std::size_t RoundedToHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
     Arena first_;
     Arena second_;
