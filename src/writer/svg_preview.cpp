@@ -236,6 +236,10 @@ Survey SurveyOf(const PadSet& pads)
     survey.groups = pads.CountNets().Total();
     ReferencePlaces places(memory->First());
     Survey second(memory->Second(), memory->Second());
+    // Room for a component a record, filled front to back: only what the
+    // components take is touched, and none of it is left behind by growing.
+    survey.components.reserve(half);
+    second.components.reserve(count - half);
     std::optional<ReferenceMarks> marks;
     bool secondFailed = false;
     bool secondSurveyed = false;
