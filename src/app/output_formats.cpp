@@ -6,6 +6,9 @@
 #include "writer/strict_columns_writer.hpp"
 #include "writer/svg_preview.hpp"
 
+#include <new>
+#include <optional>
+
 namespace {
 
 class NetlistWriter final : public OutputWriter {
@@ -45,9 +48,18 @@ private:
 
 class PreviewWriter final : public OutputWriter {
 public:
+    void WorkAhead(const BoardToWrite& board) override
+    {
+        try {
+            surveyed_.emplace(board.pads);
+        } catch (const std::bad_alloc&) {
+        }
+    }
     void Write(TextOutput& output, const BoardToWrite& board) override
     {
-        elements_ = WriteSvgPreview(output, board.fileName, board.pads);
+        elements_ = surveyed_ ? WriteSvgPreview(output, board.fileName, board.pads, *surveyed_)
+                              : WriteSvgPreview(output, board.fileName, board.pads);
+        surveyed_.reset();
     }
     void ReportWritten(Diagnostics& diagnostics) override { ReportLargePreview(diagnostics, elements_); }
     void ReportBeforeWriting(Diagnostics& diagnostics, const BoardToWrite& board) override
@@ -57,6 +69,7 @@ public:
     }
 
 private:
+    std::optional<PreviewSurvey> surveyed_;
     std::size_t elements_ = 0;
 };
 

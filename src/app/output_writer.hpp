@@ -29,6 +29,10 @@ public:
     // Before any output of the conversion is created: why this one cannot be
     // written, or empty when it can. What it works out is the writer's to keep.
     virtual std::string Prepare(const BoardToWrite&) { return {}; }
+    // Work for this output that needs no file of its own, done while the
+    // output before it goes to disk. Memory running out here is left for
+    // Write to meet again.
+    virtual void WorkAhead(const BoardToWrite&) {}
     virtual void Write(TextOutput& output, const BoardToWrite& board) = 0;
     // Once the output is whole in its place: what it has to tell (warnings on
     // what was written). An output that failed tells nothing.

@@ -179,13 +179,17 @@ FileResult<TextOutput> CreateOutput(ConversionRun& run, const PlannedOutput& out
 }
 
 // One output written whole and put in place, or why not. Its block goes
-// before the next output takes its own.
-std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, const BoardToWrite& board)
+// before the next output takes its own. The next one's work ahead goes
+// between its last write and its flush, while the disk takes it.
+std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, const BoardToWrite& board,
+                                     OutputWriter* next)
 {
     FileResult<TextOutput> written = CreateOutput(run, output);
     if (!written)
         return written.Error();
     output.writer->Write(*written, board);
+    if (next)
+        next->WorkAhead(board);
     if (output.target != OutputTarget::Nowhere) {
         if (FileResult<void> finished = run.files.FinishOutput(*written); !finished)
             return finished.Error();
@@ -273,8 +277,9 @@ Outcome Convert(ConversionRun& run)
     }
     if (progress)
         progress->Phase("writing");
-    for (PlannedOutput& output : conversion.outputs) {
-        if (std::optional<FileError> failed = WriteOutput(run, output, board))
+    for (std::size_t i = 0; i < conversion.outputs.size(); ++i) {
+        OutputWriter* next = i + 1 < conversion.outputs.size() ? conversion.outputs[i + 1].writer.get() : nullptr;
+        if (std::optional<FileError> failed = WriteOutput(run, conversion.outputs[i], board, next))
             return FileFailure(run, *failed);
     }
     run.diagnostics.NoteUnshown();

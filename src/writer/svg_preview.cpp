@@ -837,9 +837,24 @@ std::size_t NetColourIndex(std::string_view net)
     return hash % std::size(kNetColours);
 }
 
+struct PreviewSurvey::Held {
+    Survey survey;
+};
+
+PreviewSurvey::PreviewSurvey(const PadSet& pads) : held_(new Held{SurveyOf(pads)}) {}
+PreviewSurvey::PreviewSurvey(PreviewSurvey&&) noexcept = default;
+PreviewSurvey& PreviewSurvey::operator=(PreviewSurvey&&) noexcept = default;
+PreviewSurvey::~PreviewSurvey() = default;
+
 std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
 {
-    const Survey survey = SurveyOf(pads);
+    return WriteSvgPreview(output, fileName, pads, PreviewSurvey(pads));
+}
+
+std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads,
+                            const PreviewSurvey& surveyed)
+{
+    const Survey& survey = surveyed.Get().survey;
     const std::size_t through = pads.Count(PadKind::Through);
     const std::size_t surface = pads.Count(PadKind::Surface);
     const std::size_t nets = pads.CountNets().Total();

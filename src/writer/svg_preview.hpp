@@ -5,6 +5,7 @@
 #include "platform/text_output.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 // Writes a self-contained SVG file (no script, no external reference) of the
@@ -22,7 +23,29 @@
 // scale bar, a legend of the marks and a caption with the netlist's file name
 // and its counts. A large set is formatted on two threads; the bytes are the
 // same. Returns the number of XML elements written.
+class PreviewSurvey;
 std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads);
+// The same from a survey made ahead of it, of the same set.
+std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads,
+                            const PreviewSurvey& surveyed);
+
+// The pass over the records that a preview starts with (the extent, the
+// components, the counts), made ahead, so that it can go on while something
+// else waits on the disk.
+class PreviewSurvey {
+public:
+    // Throws std::bad_alloc.
+    explicit PreviewSurvey(const PadSet& pads);
+    PreviewSurvey(PreviewSurvey&&) noexcept;
+    PreviewSurvey& operator=(PreviewSurvey&&) noexcept;
+    ~PreviewSurvey();
+
+    struct Held;
+    const Held& Get() const { return *held_; }
+
+private:
+    std::unique_ptr<Held> held_;
+};
 
 // From this many records on, the pass that sizes the picture takes the second
 // half of the records on a second thread. Tests move it.

@@ -238,6 +238,30 @@ std::string Name(const char* prefix, int number)
     return name;
 }
 
+// A survey made ahead, while the netlist goes to disk, draws what the
+// preview's own pass draws.
+TEST(SvgPreview, ASurveyMadeAheadDrawsTheSame)
+{
+    PadSet set;
+    for (int i = 0; i < 3000; ++i) {
+        char reference[16];
+        std::snprintf(reference, sizeof reference, "U%d", i % 37);
+        set.Insert(MakePad({i % 3 ? PadKind::Surface : PadKind::Through, i % 2 ? kTopCopper : kBottomCopper,
+                            i % 5 ? "A" : "", reference, "1", i % 70 * 1.5, i / 70 * -2.0, 0.8, 0.6, 0.4, i % 4 * 30.0}));
+    }
+    set.Sort();
+    auto draw = [&](const PreviewSurvey* ahead) {
+        std::string svg;
+        TextOutput output = TextOutput::ToBytes(svg);
+        const std::size_t elements = ahead ? WriteSvgPreview(output, U"board.ipc", set, *ahead)
+                                           : WriteSvgPreview(output, U"board.ipc", set);
+        EXPECT_TRUE(output.Finish());
+        return std::to_string(elements) + " " + svg;
+    };
+    const PreviewSurvey ahead(set);
+    EXPECT_EQ(draw(&ahead), draw(nullptr));
+}
+
 // Chunks of records too long for the room most chunks fit in go on in the
 // room for the longest: every pad comes out once, whole, in pad order.
 TEST(SvgPreview, ChunksOfLongRecordsComeOutWhole)
