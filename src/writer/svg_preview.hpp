@@ -52,7 +52,7 @@ private:
 inline std::size_t g_previewSurveyTwoThreadsFrom = std::size_t{1} << 16;
 // The survey's own memory for each record, in huge pages; beyond it, and
 // where a test sets 0, the heap serves.
-inline std::size_t g_previewSurveyBytesPerRecord = 256;
+inline std::size_t g_previewSurveyBytesPerRecord = 128;
 
 // Some viewers refuse SVG files of more elements than this.
 inline constexpr std::size_t kManyPreviewElements = 1'000'000;
