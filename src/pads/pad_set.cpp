@@ -289,8 +289,10 @@ unsigned PadSet::Insert(const PadRecord& record)
         blockFirsts_.push_back(count_);
         used_ = 0;
     }
-    if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ == capacity)
-        order_.Resize(std::max<std::size_t>(2 * capacity, manyRecords_ ? PageMapping::kHugePageBytes / sizeof(OrderEntry) : 1024) * sizeof(OrderEntry));
+    if (std::size_t capacity = order_.Bytes() / sizeof(OrderEntry); count_ == capacity) {
+        const std::size_t least = manyRecords_ ? PageMapping::kHugePageBytes / sizeof(OrderEntry) : 1024;
+        order_.Resize(std::max(2 * capacity, least) * sizeof(OrderEntry));
+    }
 
     unsigned char* packed = static_cast<unsigned char*>(blocks_.back().Data()) + used_;
     packed[kLayer] = static_cast<unsigned char>(pad.layer);

@@ -1,4 +1,4 @@
-// Work in chunks, each done whole by either of two threads into a slot of its own, taken in order by the caller.
+// Work in chunks, each done whole by either of two threads into a slot of its own and taken in order; the slots' room.
 #pragma once
 
 #include "platform/helper_thread.hpp"

@@ -59,9 +59,10 @@ struct WrittenNumbers {
     }
     bool KeepToColumns(bool through) const
     {
-        return (!through || KeepsToColumns<RecordField::Hole>(hole)) && KeepsToColumns<RecordField::Coordinate, true>(x) &&
-               KeepsToColumns<RecordField::Coordinate, true>(y) && KeepsToColumns<RecordField::Size>(sizeX) &&
-               KeepsToColumns<RecordField::Size>(sizeY) && KeepsToColumns<RecordField::Rotation>(rotation);
+        return (!through || KeepsToColumns<RecordField::Hole>(hole)) &&
+               KeepsToColumns<RecordField::Coordinate, true>(x) && KeepsToColumns<RecordField::Coordinate, true>(y) &&
+               KeepsToColumns<RecordField::Size>(sizeX) && KeepsToColumns<RecordField::Size>(sizeY) &&
+               KeepsToColumns<RecordField::Rotation>(rotation);
     }
 };
 

@@ -106,7 +106,8 @@ private:
                 resource.emplace();
                 return;
             }
-            pages = PageMapping(PageMapping::RoundedToHugePages(std::max<std::size_t>(records, 1) * g_previewSurveyBytesPerRecord));
+            const std::size_t bytes = std::max<std::size_t>(records, 1) * g_previewSurveyBytesPerRecord;
+            pages = PageMapping(PageMapping::RoundedToHugePages(bytes));
             resource.emplace(pages.Data(), pages.Bytes());
         }
         PageMapping pages;

@@ -241,10 +241,12 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
         for (int from : {0, 1, 2000, 4321, 6000, 99999, 100000, 150001, count - 1}) {
             int next = from;
             const int to = std::min(count, from + 30000);
-            pads.VisitInArrival(static_cast<std::size_t>(from), static_cast<std::size_t>(to), [&](const RoundedPad& pad) {
-                EXPECT_EQ(pad.centerX, (count - 1 - next) * 1000.0) << from << " to " << to << " at " << next;
-                ++next;
-            });
+            pads.VisitInArrival(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                                [&](const RoundedPad& pad) {
+                                    EXPECT_EQ(pad.centerX, (count - 1 - next) * 1000.0)
+                                        << from << " to " << to << " at " << next;
+                                    ++next;
+                                });
             EXPECT_EQ(next, to) << from;
         }
     }

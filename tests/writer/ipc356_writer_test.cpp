@@ -62,7 +62,8 @@ TEST(WriteIpc356, LargeSetMatchesAVisitRecordByRecord)
         unsigned netNumber = random() % 3000;
         // The nets from N2000 on hold records long enough that their chunks
         // outgrow the room most chunks fit in.
-        std::snprintf(net, sizeof net, "N%04u%s", netNumber, netNumber / 100 == 20 ? std::string(220, 'L').c_str() : "");
+        const std::string tail = netNumber / 100 == 20 ? std::string(220, 'L') : "";
+        std::snprintf(net, sizeof net, "N%04u%s", netNumber, tail.c_str());
         std::snprintf(reference, sizeof reference, "R%d", i / 4);
         std::snprintf(pin, sizeof pin, "%d", i % 4 + 1);
         double size = 1.27, rotation = 0, hole = 0.8;

@@ -246,8 +246,9 @@ TEST(SvgPreview, ASurveyMadeAheadDrawsTheSame)
     for (int i = 0; i < 3000; ++i) {
         char reference[16];
         std::snprintf(reference, sizeof reference, "U%d", i % 37);
-        set.Insert(MakePad({i % 3 ? PadKind::Surface : PadKind::Through, i % 2 ? kTopCopper : kBottomCopper,
-                            i % 5 ? "A" : "", reference, "1", i % 70 * 1.5, i / 70 * -2.0, 0.8, 0.6, 0.4, i % 4 * 30.0}));
+        const PadKind kind = i % 3 ? PadKind::Surface : PadKind::Through;
+        set.Insert(MakePad({kind, i % 2 ? kTopCopper : kBottomCopper, i % 5 ? "A" : "", reference, "1", i % 70 * 1.5,
+                            i / 70 * -2.0, 0.8, 0.6, 0.4, i % 4 * 30.0}));
     }
     set.Sort();
     auto draw = [&](const PreviewSurvey* ahead) {
@@ -277,7 +278,11 @@ TEST(SvgPreview, ChunksOfLongRecordsComeOutWhole)
     }
     set.Sort();
     std::vector<std::string> expected;
-    set.VisitInOrder([&](const RoundedPad& pad) { expected.push_back("<title>" + std::string(pad.reference) + "-1,"); });
+    set.VisitInOrder([&](const RoundedPad& pad) {
+        std::string title = "<title>";
+        title.append(pad.reference).append("-1,");
+        expected.push_back(title);
+    });
     std::string svg;
     TextOutput output = TextOutput::ToBytes(svg);
     WriteSvgPreview(output, U"board.ipc", set);
