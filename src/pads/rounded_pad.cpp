@@ -18,16 +18,10 @@ double RoundedThousandths(double millimetres)
 // the sign leaves, or, for inf and nan, its three letters do.
 bool WiderThan(double whole, RecordField field, bool alwaysSigned = false)
 {
-    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-    static_assert(std::ranges::max(kRecordFieldWidths) < std::size(kPowersOfTen));
-    // Most numbers are finite and short enough whatever their sign: two compares.
-    const double besideSign = kPowersOfTen[WidthOf(field) - 1];
-    if (-besideSign < whole && whole < (alwaysSigned ? besideSign : 10 * besideSign)) [[likely]]
-        return false;
-    std::size_t digits = WidthOf(field) - (alwaysSigned || std::signbit(whole) ? 1 : 0);
-    if (!std::isfinite(whole))
-        return digits < 3;
-    return std::fabs(whole) >= kPowersOfTen[digits];
+    if (std::isfinite(whole)) [[likely]]
+        return !KeepsToColumns(whole, field, alwaysSigned);
+    const std::size_t places = WidthOf(field) - (alwaysSigned || std::signbit(whole) ? 1 : 0);
+    return places < 3;
 }
 
 // A text field holds its zero byte; one that lacks it is taken up to its last byte.

@@ -4,8 +4,10 @@
 #include "pads/pad_record.hpp"
 #include "pads/record_field.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 // Rounds on the exact double: 952.5 gives 953, 952.4999999999999 gives 952, -0.5 gives -1.
@@ -47,6 +49,17 @@ struct RoundedPad {
 
 // The texts view pad's fields.
 RoundedPad RoundPad(const PadRecord& pad);
+
+// Whether a whole number's digits, and its sign where it is negative or
+// alwaysSigned, keep to the field's columns. False for inf and nan, whose
+// three letters WideFieldsOf weighs apart.
+inline bool KeepsToColumns(double whole, RecordField field, bool alwaysSigned = false)
+{
+    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    static_assert(std::ranges::max(kRecordFieldWidths) <= std::size(kPowersOfTen));
+    const double besideSign = kPowersOfTen[WidthOf(field) - 1];
+    return -besideSign < whole && whole < (alwaysSigned ? besideSign : 10 * besideSign);
+}
 
 // The fields of the rounded pad's test record wider than their columns: a text
 // longer than its field, a number whose digits and sign do not fit its width

@@ -20,20 +20,6 @@ static_assert(WidthOf(RecordField::Net) < sizeof(PadRecord::net) &&
               WidthOf(RecordField::Reference) < sizeof(PadRecord::reference) &&
               WidthOf(RecordField::Pin) < sizeof(PadRecord::pin));
 
-constexpr double PowerOfTen(std::size_t exponent)
-{
-    return exponent == 0 ? 1 : 10 * PowerOfTen(exponent - 1);
-}
-
-// Whether the whole number's digits, and its sign where it is negative or
-// AlwaysSigned, keep to the field's columns. False for inf and nan.
-template <RecordField Field, bool AlwaysSigned = false>
-bool KeepsToColumns(double whole)
-{
-    constexpr double kBesideSign = PowerOfTen(WidthOf(Field) - 1);
-    return -kBesideSign < whole && whole < (AlwaysSigned ? kBesideSign : 10 * kBesideSign);
-}
-
 // Writes a whole number that keeps to its columns, zero-filled behind its sign.
 template <RecordField Field, bool AlwaysSigned = false>
 char* PutInColumns(char* out, double whole)
@@ -45,6 +31,13 @@ char* PutInColumns(char* out, double whole)
     else if (AlwaysSigned)
         out[0] = '+';
     return out + WidthOf(Field);
+}
+
+// A surface pad's access, "      PA" and its copper layer in two digits: the layer into its last two places.
+void PutLayer(char* access, std::int8_t layer)
+{
+    access[8] = static_cast<char>('0' + layer / 10);
+    access[9] = static_cast<char>('0' + layer % 10);
 }
 
 // The rounded numbers of a record.
@@ -59,10 +52,10 @@ struct WrittenNumbers {
     }
     bool KeepToColumns(bool through) const
     {
-        return (!through || KeepsToColumns<RecordField::Hole>(hole)) &&
-               KeepsToColumns<RecordField::Coordinate, true>(x) && KeepsToColumns<RecordField::Coordinate, true>(y) &&
-               KeepsToColumns<RecordField::Size>(sizeX) && KeepsToColumns<RecordField::Size>(sizeY) &&
-               KeepsToColumns<RecordField::Rotation>(rotation);
+        return (!through || KeepsToColumns(hole, RecordField::Hole)) &&
+               KeepsToColumns(x, RecordField::Coordinate, true) && KeepsToColumns(y, RecordField::Coordinate, true) &&
+               KeepsToColumns(sizeX, RecordField::Size) && KeepsToColumns(sizeY, RecordField::Size) &&
+               KeepsToColumns(rotation, RecordField::Rotation);
     }
 };
 
@@ -78,8 +71,7 @@ std::size_t PutNumbersInColumns(char* out, const RoundedPad& pad, const WrittenN
         std::memcpy(out, " D", 2);
         PutInColumns<RecordField::Hole>(out + 2, numbers.hole);
     } else {
-        out[8] = static_cast<char>('0' + pad.layer / 10);
-        out[9] = static_cast<char>('0' + pad.layer % 10);
+        PutLayer(out, pad.layer);
     }
     char* at = out + 10 + 1; // the access, then "X"
     at = PutInColumns<RecordField::Coordinate, true>(at, numbers.x) + 1;
@@ -107,8 +99,7 @@ void PutNumbersWhole(TextBuilder& record, const RoundedPad& pad)
         record << "PA00";
     } else {
         char access[] = "      PA00"; // no longer than " D", a number and "PA00"
-        access[8] = static_cast<char>('0' + pad.layer / 10);
-        access[9] = static_cast<char>('0' + pad.layer % 10);
+        PutLayer(access, pad.layer);
         record << std::string_view(access, sizeof access - 1);
     }
 
