@@ -183,18 +183,25 @@ private:
     {
         assert(sorted_ && "Sort after the last Insert");
         assert(first <= last && last <= count_);
-        // Records are visited all over the blocks: ask for them a few ahead.
-        constexpr std::size_t kAhead = 8;
-        auto askAhead = [this](std::uint64_t place) {
-            const unsigned char* ahead = Packed(place);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+        // Records are visited all over the blocks. A batch of them is loaded
+        // first, with nothing waiting on each load, so that the core waits
+        // for many at once instead of for each in turn. Prefetch hints a few
+        // records ahead did not do it: a virtual machine drops many of them.
+        constexpr std::size_t kBatch = 256;
+        auto touch = [this](const OrderEntry* entries, std::size_t from, std::size_t to, std::uint64_t shift) {
+            unsigned char sink = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                const unsigned char* packed = Packed(entries[i].place + shift);
+                sink ^= packed[0];
+                __builtin_prefetch(packed + 63);
+            }
+            asm volatile("" : : "r"(sink));
         };
         const OrderEntry* order = Order();
         if (laterCount_ == 0) {
             for (std::size_t i = first; i < last; ++i) {
-                if (i + kAhead < last)
-                    askAhead(order[i + kAhead].place);
+                if ((i - first) % kBatch == 0)
+                    touch(order, i, std::min(i + kBatch, last), 0);
                 take(Packed(order[i].place));
             }
             return;
@@ -203,11 +210,19 @@ private:
         const std::size_t count = count_ - laterCount_;
         std::size_t a = RunSplit(first);
         std::size_t b = first - a;
+        std::size_t touchedA = a;
+        std::size_t touchedB = b;
         for (std::size_t i = first; i < last; ++i) {
-            if (a + kAhead < count)
-                askAhead(order[a + kAhead].place);
-            if (b + kAhead < laterCount_)
-                askAhead(later[b + kAhead].place + laterShift_);
+            if (a == touchedA) {
+                const std::size_t to = std::min(a + kBatch, count);
+                touch(order, a, to, 0);
+                touchedA = to;
+            }
+            if (b == touchedB) {
+                const std::size_t to = std::min(b + kBatch, laterCount_);
+                touch(later, b, to, laterShift_);
+                touchedB = to;
+            }
             const OrderEntry next = b < laterCount_ ? Shifted(later[b]) : OrderEntry{};
             const bool firstRunGoes = b == laterCount_ || (a < count && Precedes(order[a], next));
             take(Packed(firstRunGoes ? order[a].place : next.place));
