@@ -1,21 +1,34 @@
 // Which names the strict columns take as they are, and the forms of the aliases.
 #include "writer/strict_names.hpp"
 
+#include <array>
+
 namespace {
 
-bool IsLetter(char c)
+constexpr bool IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDigit(char c)
+constexpr bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
+// Looked up, not tested in turn: every record's reference and pin go through it twice.
+constexpr auto kNameBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c) {
+        const char byte = static_cast<char>(c);
+        bytes[static_cast<std::size_t>(c)] = IsLetter(byte) || IsDigit(byte) || byte == '$' || byte == '*' ||
+                                             byte == '.' || byte == ':' || byte == '_';
+    }
+    return bytes;
+}();
+
 bool IsNameByte(char c)
 {
-    return IsLetter(c) || IsDigit(c) || c == '$' || c == '*' || c == '.' || c == ':' || c == '_';
+    return kNameBytes[static_cast<unsigned char>(c)];
 }
 
 } // namespace

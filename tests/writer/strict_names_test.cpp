@@ -86,6 +86,18 @@ TEST(StrictNames, WhichGoAsTheyAre)
     }
 }
 
+TEST(StrictNames, AReferenceOrPinTakesLettersDigitsAndFiveMarksOnly)
+{
+    const std::string_view marks = "$*.:_";
+    for (int c = 0; c < 256; ++c) {
+        const char byte = static_cast<char>(c);
+        const bool expected = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                              (c != 0 && marks.find(byte) != std::string_view::npos);
+        SCOPED_TRACE(c);
+        EXPECT_EQ(IsStrictName(std::string_view(&byte, 1), kStrictPinWidth), expected);
+    }
+}
+
 TEST(StrictNames, ReferenceAliasKeepsTwoLettersWhileTheNumberLeavesRoom)
 {
     struct Case {
