@@ -213,12 +213,12 @@ private:
         std::size_t touchedA = a;
         std::size_t touchedB = b;
         for (std::size_t i = first; i < last; ++i) {
-            if (a == touchedA) {
+            if (a == touchedA && a < count) {
                 const std::size_t to = std::min(a + kBatch, count);
                 touch(order, a, to, 0);
                 touchedA = to;
             }
-            if (b == touchedB) {
+            if (b == touchedB && b < laterCount_) {
                 const std::size_t to = std::min(b + kBatch, laterCount_);
                 touch(later, b, to, laterShift_);
                 touchedB = to;
