@@ -17,7 +17,7 @@ std::string FileCollisions::KeyOf(std::string_view path) const
     std::optional<FileIdentity> identity = files_.Identify(path);
     if (!identity)
         return "path " + Normalised(path);
-    std::string key = "file " + std::to_string(identity->device) + ":" + std::to_string(identity->inode);
+    std::string key = "file " + std::to_string(identity->volume) + ":" + std::to_string(identity->file);
     if (!identity->name.empty())
         key += "/" + identity->name;
     return key;

@@ -80,6 +80,9 @@ void ReportFileError(Console& errors, const FileError& error)
     case FileError::Kind::IsTheInput:
         text << "it is the input \"" << error.where << "\"";
         break;
+    case FileError::Kind::HeldOpen:
+        text << "another program has it open: close it there, or write elsewhere with -o";
+        break;
     }
     text << "\n";
     text.Flush();

@@ -1,8 +1,9 @@
 // The periodic flush of a file being written.
 #include "platform/background_sync.hpp"
 
+#include "platform/descriptor_io.hpp"
+
 #include <chrono>
-#include <unistd.h>
 
 namespace {
 
@@ -20,5 +21,5 @@ void BackgroundSync::Run(std::stop_token stop)
     // The lock is only the wait's: nothing else takes it.
     std::unique_lock lock(mutex_);
     while (!stopRequested_.wait_for(lock, stop, kInterval, [&] { return stop.stop_requested(); }))
-        ::fdatasync(fd_);
+        SyncFileData(fd_);
 }

@@ -1,9 +1,8 @@
 // Printing the run's messages.
 #include "platform/console.hpp"
 
+#include "platform/console_stream.hpp"
 #include "platform/progress_line.hpp"
-
-#include <unistd.h>
 
 void Console::Print(std::string_view text)
 {
@@ -19,11 +18,10 @@ void Console::PrintAsItIs(std::string_view text)
         capture_->append(text);
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fflush(stream_);
+    WriteToStream(stream_, text);
 }
 
 bool Console::IsTerminal() const
 {
-    return stream_ != nullptr && ::isatty(::fileno(stream_)) == 1;
+    return stream_ != nullptr && StreamIsTerminal(stream_);
 }

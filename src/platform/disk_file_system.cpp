@@ -1,9 +1,9 @@
 // Opening, creating and finishing the run's files on disk.
 #include "platform/disk_file_system.hpp"
 
+#include "platform/descriptor_io.hpp"
+
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 FileResult<TextInput> DiskFileSystem::OpenInput(const std::string& path)
@@ -14,7 +14,7 @@ FileResult<TextInput> DiskFileSystem::OpenInput(const std::string& path)
 FileResult<TextInput> DiskFileSystem::OpenStandardInput()
 {
     // A copy, so that the input may close it as it closes a file.
-    int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    int fd = DuplicateDescriptor(kStandardInput);
     if (fd < 0) {
         int error = errno;
         return FileError::FromErrno(FileOperation::Open, "-", error);
@@ -39,7 +39,7 @@ FileResult<TextOutput> DiskFileSystem::CreateStandardOutput()
 {
     TextOutput output = TextOutput::ToDescriptor();
     file_.reset();
-    output.AttachDescriptor(STDOUT_FILENO, "-");
+    output.AttachDescriptor(kStandardOutput, "-");
     return output;
 }
 
@@ -61,6 +61,6 @@ FileResult<void> DiskFileSystem::FinishOutput(TextOutput& output)
 std::optional<FileIdentity> DiskFileSystem::Identify(std::string_view path) const
 {
     if (path == "-")
-        return IdentifyDescriptor(STDIN_FILENO);
+        return IdentifyDescriptor(kStandardInput);
     return IdentifyPath(std::string(path).c_str());
 }

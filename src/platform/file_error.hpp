@@ -17,6 +17,7 @@ struct FileError {
         Unwritable,        // the target is a file of a kind never written: fileKind names it
         FifoWithoutReader, // the target is a FIFO that nobody reads
         IsTheInput,        // the output's path names the input where, by a link or a second name
+        HeldOpen,          // another program has the file open and does not let it be replaced (Windows)
     };
 
     FileOperation operation = FileOperation::Open;

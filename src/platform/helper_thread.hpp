@@ -1,7 +1,7 @@
 // A second thread that takes a share of the caller's work and is joined on every way out of its scope.
 #pragma once
 
-#include "platform/interrupt_cleanup.hpp"
+#include "platform/interrupts_held.hpp"
 
 #include <new>
 #include <stop_token>

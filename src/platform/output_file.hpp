@@ -8,18 +8,25 @@
 #include <memory>
 #include <string>
 
-// A regular file is written under a hidden temporary name in its folder
+// A regular file is written under a temporary name in its folder
 // (".circad2ipc-" and ten random letters, which fits whatever the target's
-// name), with its final mode from the start, and renamed over the target only
-// once every byte is on disk: a failed or interrupted run leaves the earlier
-// file as it was. Where no temporary file can be made, nothing is written.
+// name), and put in place of the target only once every byte is on disk: a
+// failed or interrupted run leaves the earlier file as it was. Where no
+// temporary file can be made, nothing is written. The new file takes the
+// replaced one's mode, owner and attributes (on Windows, its attributes and
+// access control list) where the system lets this user keep them.
 //
-// A symbolic link is followed only where the kernel itself would follow it
+// On POSIX, a symbolic link is followed only where the kernel itself would follow it
 // (not one that another user planted in a sticky folder that everyone may
 // write); the link stays, and the file it ends at is the one replaced.
 // Character devices and FIFOs with a reader are written directly and never
 // removed; other kinds of file are refused. "/dev/stdout", "/dev/fd/N" and
 // "/proc/self/fd/N" are the open descriptor itself, written as it is.
+//
+// On Windows, paths are UTF-8 and reach the system as whole UTF-16 paths, so
+// that no length limit of the classic kind applies. Devices ("NUL", "CON")
+// are written as they are. A read-only file, or one that another program has
+// open without letting it be replaced, is not replaced.
 class OutputFile {
 public:
     enum class Placement {
@@ -58,9 +65,11 @@ private:
     FileDescriptor fd_;
     std::unique_ptr<BackgroundSync> backgroundSync_; // while a regular file is written
     Placement placement_;
-    FileDescriptor folder_; // the target's folder, where the temporary file is too
+    // The target's folder, where the temporary file is too: none where files
+    // are named by whole paths (Windows), and then the names are whole paths.
+    FileDescriptor folder_;
     std::string name_;      // the target's name in it, links followed
     std::string temporary_; // the temporary file's name in it
-    FileDescriptor replaced_; // the earlier target, once renamed over
+    FileDescriptor replaced_; // the earlier target, once renamed over (POSIX)
     bool settled_ = false;  // committed or abandoned
 };

@@ -1,39 +1,17 @@
 // Text-mode input: read in large blocks and translated once per block.
 #include "platform/text_input.hpp"
 
+#include "platform/descriptor_io.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr char kEndOfText = 0x1A;
-
-// One read, which waits for bytes also where the descriptor is non-blocking, as
-// a pipe from another program may be: its flags belong to every process that
-// shares it, so they are left as they are. At offset when it is not -1. -1
-// with errno when it fails.
-ssize_t ReadBlock(int fd, char* into, std::size_t bytes, off_t offset)
-{
-    for (;;) {
-        ssize_t got = offset < 0 ? ::read(fd, into, bytes) : ::pread(fd, into, bytes, offset);
-        if (got >= 0)
-            return got;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
-                return -1;
-        } else if (errno != EINTR) {
-            return -1;
-        }
-    }
-}
 
 } // namespace
 
@@ -48,16 +26,15 @@ TextInput TextInput::ForBlocks(FileDescriptor fd, std::string path)
     // One byte more for a held-back CR. A large file's block takes a whole
     // huge page, filled in one page fault instead of one per 4 KiB.
     constexpr std::size_t kCapacity = kBlockSize + 1;
-    constexpr off_t kLargeFileBytes = off_t{8} << 20;
+    constexpr std::uint64_t kLargeFileBytes = std::uint64_t{8} << 20;
     static_assert(kCapacity <= PageMapping::kHugePageBytes);
-    struct stat status {};
-    const bool large = ::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kLargeFileBytes;
+    const bool large = RegularFileBytes(fd.Get()).value_or(0) >= kLargeFileBytes;
     return TextInput(std::move(fd), std::move(path), kCapacity, large ? PageMapping::kHugePageBytes : kCapacity);
 }
 
 FileResult<TextInput> TextInput::Open(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0) {
         int error = errno; // before the path's copy can touch it
         return FileError::FromErrno(FileOperation::Open, path, error);
@@ -102,8 +79,8 @@ bool TextInput::Refill()
         if (rawRead_ >= pauseAt_)
             return false;
         std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - 1, pauseAt_ - rawRead_));
-        off_t offset = readsFrom_ < 0 ? off_t{-1} : static_cast<off_t>(readsFrom_ + static_cast<std::int64_t>(rawRead_));
-        ssize_t got = ReadBlock(fd_.Get(), block + held, room, offset);
+        std::int64_t offset = readsFrom_ < 0 ? -1 : readsFrom_ + static_cast<std::int64_t>(rawRead_);
+        std::int64_t got = ReadDescriptor(fd_.Get(), block + held, room, offset);
         if (got < 0) {
             int error = errno; // before the path's copy can touch it
             throw FileError::FromErrno(FileOperation::Read, path_, error);
@@ -174,10 +151,10 @@ std::size_t TextInput::ReadLine(char* dest, std::size_t maxBytes)
 FileResult<TextInput> TextInput::ReaderFrom(std::uint64_t offset) const
 {
     // Offsets count from the file's first byte, so this input must have begun there.
-    off_t position = fd_.IsOpen() ? ::lseek(fd_.Get(), 0, SEEK_CUR) : -1;
+    std::int64_t position = fd_.IsOpen() ? DescriptorPosition(fd_.Get()) : -1;
     if (RegularFileSize() == 0 || readsFrom_ >= 0 || position < 0 || static_cast<std::uint64_t>(position) != rawRead_)
         return FileError::FromErrno(FileOperation::Read, path_, ESPIPE);
-    int fd = ::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0);
+    int fd = OpenSecondReader(fd_.Get());
     if (fd < 0) {
         int error = errno;
         return FileError::FromErrno(FileOperation::Read, path_, error);
@@ -191,14 +168,13 @@ std::size_t TextInput::ReadRawAt(std::uint64_t offset, char* into, std::size_t s
 {
     if (!fd_.IsOpen())
         return 0;
-    ssize_t got = ReadBlock(fd_.Get(), into, size, static_cast<off_t>(offset));
+    std::int64_t got = ReadDescriptor(fd_.Get(), into, size, static_cast<std::int64_t>(offset));
     return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 std::uint64_t TextInput::RegularFileSize() const
 {
-    struct stat status {};
-    if (!fd_.IsOpen() || ::fstat(fd_.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!fd_.IsOpen())
         return 0;
-    return static_cast<std::uint64_t>(status.st_size);
+    return RegularFileBytes(fd_.Get()).value_or(0);
 }

@@ -1,9 +1,10 @@
 // Text-mode output: CR LF line ends, written in large blocks.
 #include "platform/text_output.hpp"
 
+#include "platform/descriptor_io.hpp"
+
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
 
 TextOutput::TextOutput(std::string* sink, std::unique_ptr<char[]> block)
@@ -80,9 +81,7 @@ void TextOutput::Emit(const char* bytes, std::size_t size)
         const char* from = bytes;
         std::size_t left = size;
         while (left > 0) {
-            ssize_t put = ::write(fd_, from, left);
-            if (put < 0 && errno == EINTR)
-                continue;
+            std::int64_t put = WriteDescriptor(fd_, from, left);
             if (put <= 0) {
                 failed_ = true;
                 error_ = put < 0 ? errno : ENOSPC; // nothing written and no error: no room

@@ -1,7 +1,8 @@
 // Signal handlers that remove the file being written before the process ends.
-#include "platform/interrupt_cleanup.hpp"
+#include "platform/posix/interrupt_cleanup.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -77,13 +78,15 @@ void KeepOnInterrupt()
     armedFolder = -1;
 }
 
+static_assert(sizeof(sigset_t) <= 128 && alignof(sigset_t) <= 8, "InterruptsHeld keeps a signal mask");
+
 InterruptsHeld::InterruptsHeld()
 {
     sigset_t interrupts = InterruptSet();
-    ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous_);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, reinterpret_cast<sigset_t*>(saved_));
 }
 
 InterruptsHeld::~InterruptsHeld()
 {
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
 }

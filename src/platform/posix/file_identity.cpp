@@ -9,7 +9,7 @@ std::optional<FileIdentity> IdentifyPath(const char* path)
 {
     struct stat status;
     if (::stat(path, &status) == 0)
-        return FileIdentity{status.st_dev, status.st_ino, {}};
+        return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), {}};
     if (errno != ENOENT)
         return std::nullopt;
     std::string_view whole(path);
@@ -18,7 +18,7 @@ std::optional<FileIdentity> IdentifyPath(const char* path)
     std::string name(slash == std::string_view::npos ? whole : whole.substr(slash + 1));
     if (name.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino, std::move(name)};
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), std::move(name)};
 }
 
 std::optional<FileIdentity> IdentifyDescriptor(int fd)
@@ -26,5 +26,5 @@ std::optional<FileIdentity> IdentifyDescriptor(int fd)
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino, {}};
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), {}};
 }

@@ -1,7 +1,7 @@
 // Writing beside the target and renaming over it, so no reader ever sees a torn file.
 #include "platform/output_file.hpp"
 
-#include "platform/interrupt_cleanup.hpp"
+#include "platform/posix/interrupt_cleanup.hpp"
 
 #include <cerrno>
 #include <charconv>

@@ -1,0 +1,14 @@
+// Removes a half-written file when the console interrupts the run or goes away.
+#pragma once
+
+#include "platform/interrupts_held.hpp"
+
+#include <string_view>
+
+// Arms the removal of the file at systemPath (a whole path) on Ctrl-C,
+// Ctrl-Break, the console window's closing, the user's logging off and the
+// system's shutting down. The file must be open with delete sharing, so that it
+// can be removed while it is open. False when the path does not fit.
+bool RemoveOnInterrupt(std::wstring_view systemPath);
+// Disarms it: the file is ours no longer (it has been put in place or removed).
+void KeepOnInterrupt();

@@ -1,0 +1,241 @@
+// Writing beside the target and replacing it in one step, so no reader ever sees a torn file.
+#include "platform/output_file.hpp"
+
+#include "platform/descriptor_io.hpp"
+#include "platform/windows/interrupt_cleanup.hpp"
+#include "platform/windows/system_error.hpp"
+#include "platform/windows/system_path.hpp"
+#include "platform/windows/wide_text.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <string_view>
+#include <utility>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
+
+namespace {
+
+constexpr std::wstring_view kTemporaryPrefix = L".circad2ipc-";
+constexpr std::size_t kTemporaryLetters = 10;
+
+FileError CreateError(const char* path, int errorNumber)
+{
+    return FileError::FromErrno(FileOperation::Create, path, errorNumber);
+}
+FileError CreateError(const char* path, FileError::Kind kind, std::string where = {})
+{
+    return {FileOperation::Create, path, kind, 0, std::move(where), {}};
+}
+
+// The folder of path as the user named it, for messages: "." for a bare name.
+std::string GivenFolder(std::string_view path)
+{
+    std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string_view::npos)
+        return path.size() >= 2 && path[1] == ':' ? std::string(path.substr(0, 2)) : ".";
+    return std::string(path.substr(0, separator == 0 ? 1 : separator));
+}
+
+// True when another program holds the file open without delete sharing, so
+// that it can be neither replaced nor removed until that program lets go.
+bool HeldOpenElsewhere(const std::wstring& systemPath)
+{
+    HANDLE probe = ::CreateFileW(systemPath.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(probe);
+    return false;
+}
+
+// A device such as "NUL" or "CON", written as it is and never removed.
+FileResult<FileDescriptor> OpenDevice(const char* path, const std::wstring& systemPath)
+{
+    HANDLE handle = ::CreateFileW(systemPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return CreateError(path, ErrnoFromLastError());
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return CreateError(path, EMFILE);
+    }
+    return FileDescriptor(fd);
+}
+
+// ".circad2ipc-" and random letters from the system's generator: plainly
+// ours and unguessable. Not hidden, since a rename keeps the attributes and
+// the netlist must never be hidden. Nobody else may read or write it; delete
+// sharing lets the interrupt handler remove it while it is open.
+FileResult<FileDescriptor> CreateTemporary(const char* path, std::wstring_view folder, std::wstring& temporary)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    auto noTemporaryFile = [&](int errorNumber) {
+        FileError error = CreateError(path, FileError::Kind::NoTemporaryFile, GivenFolder(path));
+        error.errorNumber = errorNumber;
+        return error;
+    };
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        unsigned char random[kTemporaryLetters];
+        if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+            return noTemporaryFile(EIO);
+        temporary.assign(folder);
+        temporary += L'\\';
+        temporary += kTemporaryPrefix;
+        for (unsigned char byte : random)
+            temporary += static_cast<wchar_t>(kLetters[byte % (sizeof kLetters - 1)]);
+        // Armed before the file exists, with interrupts held, so an interrupt
+        // can never leave it behind.
+        InterruptsHeld held;
+        RemoveOnInterrupt(temporary);
+        HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+            if (fd >= 0)
+                return FileDescriptor(fd);
+            ::CloseHandle(handle);
+            ::DeleteFileW(temporary.c_str());
+            KeepOnInterrupt();
+            return noTemporaryFile(EMFILE);
+        }
+        error = ErrnoFromLastError();
+        KeepOnInterrupt();
+    }
+    return noTemporaryFile(error);
+}
+
+} // namespace
+
+OutputFile::OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder,
+                       std::string name, std::string temporary)
+    : path_(std::move(path)),
+      fd_(std::move(fd)),
+      placement_(placement),
+      folder_(std::move(folder)),
+      name_(std::move(name)),
+      temporary_(std::move(temporary))
+{
+    if (placement_ != Placement::Device)
+        backgroundSync_ = std::make_unique<BackgroundSync>(fd_.Get());
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::move(other.fd_)),
+      backgroundSync_(std::move(other.backgroundSync_)),
+      placement_(other.placement_),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      temporary_(std::move(other.temporary_)),
+      settled_(std::exchange(other.settled_, true))
+{
+}
+
+OutputFile::~OutputFile()
+{
+    if (!settled_)
+        Abandon();
+}
+
+FileResult<OutputFile> OutputFile::Create(const char* path)
+{
+    std::optional<std::wstring> target = SystemPath(path);
+    if (!target)
+        return CreateError(path, errno);
+    if (IsDevicePath(*target)) {
+        FileResult<FileDescriptor> device = OpenDevice(path, *target);
+        if (!device)
+            return device.Error();
+        return OutputFile(path, std::move(*device), Placement::Device, FileDescriptor(), {}, {});
+    }
+
+    DWORD attributes = ::GetFileAttributesW(target->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND)
+            return CreateError(path, ErrnoFromLastError());
+    } else {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return CreateError(path, EISDIR);
+        // A file made read-only is kept from being replaced, as from being written.
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            return CreateError(path, EACCES);
+        if (HeldOpenElsewhere(*target))
+            return CreateError(path, FileError::Kind::HeldOpen);
+    }
+
+    std::wstring temporary;
+    FileResult<FileDescriptor> created = CreateTemporary(path, FolderOf(*target), temporary);
+    if (!created)
+        return created.Error();
+    return OutputFile(path, std::move(*created), Placement::Replace, FileDescriptor(), Utf8FromWide(*target),
+                      Utf8FromWide(temporary));
+}
+
+FileResult<void> OutputFile::WriteFailed(int errorNumber) const
+{
+    return FileError::FromErrno(FileOperation::Write, path_, errorNumber);
+}
+
+FileResult<void> OutputFile::Commit()
+{
+    settled_ = true;
+    if (placement_ == Placement::Device) {
+        if (fd_.Close())
+            return {};
+        return WriteFailed(errno);
+    }
+    if (backgroundSync_)
+        backgroundSync_->RequestStop();
+    int error = SyncFileData(fd_.Get()) ? 0 : errno;
+    backgroundSync_.reset();
+    if (!fd_.Close() && error == 0)
+        error = errno;
+    if (error != 0) {
+        settled_ = false;
+        Abandon();
+        return WriteFailed(error);
+    }
+
+    const std::wstring target = WideFromUtf8(name_);
+    const std::wstring temporary = WideFromUtf8(temporary_);
+    InterruptsHeld held;
+    // ReplaceFileW keeps the replaced file's attributes and access control
+    // list; a new file keeps those its folder gave the temporary one.
+    bool placed = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr) != 0;
+    DWORD failure = placed ? ERROR_SUCCESS : ::GetLastError();
+    if (!placed && failure == ERROR_FILE_NOT_FOUND) {
+        placed = ::MoveFileExW(temporary.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        failure = placed ? ERROR_SUCCESS : ::GetLastError();
+    }
+    if (!placed) {
+        ::DeleteFileW(temporary.c_str());
+        KeepOnInterrupt();
+        // Opened by another program since the run began.
+        if (failure == ERROR_UNABLE_TO_REMOVE_REPLACED || failure == ERROR_SHARING_VIOLATION ||
+            HeldOpenElsewhere(target))
+            return FileError{FileOperation::Write, path_, FileError::Kind::HeldOpen, 0, {}, {}};
+        return WriteFailed(ErrnoFromWindowsError(failure));
+    }
+    KeepOnInterrupt();
+    return {};
+}
+
+void OutputFile::Abandon()
+{
+    if (settled_)
+        return;
+    settled_ = true;
+    backgroundSync_.reset();
+    fd_.Close();
+    if (placement_ == Placement::Device)
+        return;
+    InterruptsHeld held;
+    ::DeleteFileW(WideFromUtf8(temporary_).c_str());
+    KeepOnInterrupt();
+}
