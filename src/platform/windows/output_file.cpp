@@ -204,10 +204,16 @@ FileResult<void> OutputFile::Commit()
     const std::wstring target = WideFromUtf8(name_);
     const std::wstring temporary = WideFromUtf8(temporary_);
     InterruptsHeld held;
+    // Opened by another program since the run began: asked first, since a
+    // failed replace may leave a file of its own behind (Wine's does).
+    bool placed = false;
+    DWORD failure = HeldOpenElsewhere(target) ? ERROR_SHARING_VIOLATION : ERROR_SUCCESS;
     // ReplaceFileW keeps the replaced file's attributes and access control
     // list; a new file keeps those its folder gave the temporary one.
-    bool placed = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr) != 0;
-    DWORD failure = placed ? ERROR_SUCCESS : ::GetLastError();
+    if (failure == ERROR_SUCCESS) {
+        placed = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr) != 0;
+        failure = placed ? ERROR_SUCCESS : ::GetLastError();
+    }
     if (!placed && failure == ERROR_FILE_NOT_FOUND) {
         placed = ::MoveFileExW(temporary.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -216,9 +222,7 @@ FileResult<void> OutputFile::Commit()
     if (!placed) {
         ::DeleteFileW(temporary.c_str());
         KeepOnInterrupt();
-        // Opened by another program since the run began.
-        if (failure == ERROR_UNABLE_TO_REMOVE_REPLACED || failure == ERROR_SHARING_VIOLATION ||
-            HeldOpenElsewhere(target))
+        if (failure == ERROR_UNABLE_TO_REMOVE_REPLACED || failure == ERROR_SHARING_VIOLATION)
             return FileError{FileOperation::Write, path_, FileError::Kind::HeldOpen, 0, {}, {}};
         return WriteFailed(ErrnoFromWindowsError(failure));
     }
