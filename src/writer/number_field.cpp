@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -36,9 +37,25 @@ std::size_t FormatWholeNumber(char* out, double value, int width, bool alwaysSig
 {
     double rounded = RoundHalfAwayFromZero(value);
     double magnitude = std::fabs(rounded);
+    if (!std::isfinite(rounded)) {
+        // Blank-filled, as the format's own conversion does it, and the sign
+        // kept also on nan, which not every C library's printf does.
+        char letters[4];
+        std::size_t count = 0;
+        if (std::signbit(rounded))
+            letters[count++] = '-';
+        else if (alwaysSigned)
+            letters[count++] = '+';
+        std::memcpy(letters + count, std::isnan(rounded) ? "nan" : "inf", 3);
+        count += 3;
+        std::size_t length = 0;
+        while (length + count < static_cast<std::size_t>(width))
+            out[length++] = ' ';
+        std::memcpy(out + length, letters, count);
+        return length + count;
+    }
     if (!(magnitude < 1e18)) {
-        // printf writes these exactly: the value is whole, and inf or nan is
-        // blank-filled the way the format's own conversion does it.
+        // printf writes these exactly: the value is whole.
         const char* format = alwaysSigned ? "%+0*.0f" : "%0*.0f";
         int length = std::snprintf(out, kMaxNumberField, format, width, rounded);
         return static_cast<std::size_t>(length);

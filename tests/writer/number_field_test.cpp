@@ -65,12 +65,16 @@ TEST(NumberField, WidthsSignsAndZeros)
         {inf, 7, true, "   +inf"},
         {-inf, 4, false, "-inf"},
         {nan, 3, false, "nan"},
+        // A negative nan keeps its sign, as glibc's printf writes it, on every system.
+        {-nan, 6, false, "  -nan"},
+        {nan, 6, true, "  +nan"},
+        {inf, 3, false, "inf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Field(c.value, c.width, c.alwaysSigned), c.field) << c.value;
 }
 
-// Against std::round, which rounds half away from zero on the exact double,
+// Against std::round, which rounds half away from zero on the exact value,
 // and printf of its result, over many magnitudes, halfway values and their
 // neighbours, both signs and zero.
 TEST(NumberField, AgreesWithPrintfOfStdRound)
@@ -87,7 +91,10 @@ TEST(NumberField, AgreesWithPrintfOfStdRound)
             values.push_back(random() % 2 ? -v : v);
     }
     for (double value : values) {
-        double rounded = std::round(value);
+        // In long double, where the value is exact with room behind it:
+        // MinGW's std::round of a double adds one half first, which rounds
+        // -0.49999999999999994 to -1.
+        auto rounded = static_cast<double>(std::round(static_cast<long double>(value)));
         double ours = RoundHalfAwayFromZero(value);
         ASSERT_EQ(std::memcmp(&ours, &rounded, sizeof ours), 0) << value; // the sign of a zero too
         for (int width : {3, 4, 7}) {
