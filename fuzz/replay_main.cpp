@@ -29,6 +29,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// The failing input is saved byte for byte; only Windows' C runtime would turn
+// its line feeds into CR LF without this flag.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,7 +53,7 @@ void SaveCurrentInput(int signal)
         [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kNote, sizeof kNote - 1);
         ignored = write(STDERR_FILENO, g_label, std::strlen(g_label));
         ignored = write(STDERR_FILENO, "\n", 1);
-        int fd = open("replay-failure.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fd = open("replay-failure.bin", O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
         if (fd >= 0) {
             ignored = write(fd, g_current->data(), g_current->size());
             close(fd);

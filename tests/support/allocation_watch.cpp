@@ -1,14 +1,12 @@
-// The replaced global operator new behind AllocationWatch, and the process's thread count.
+// The replaced global operator new behind AllocationWatch. The aligned memory
+// and the thread count come from the system's part, allocation_watch_<system>.cpp.
 #include "support/allocation_watch.hpp"
+#include "support/allocation_watch_system.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -27,7 +25,8 @@ void* Allocate(std::size_t size) noexcept
     return std::malloc(size ? size : 1);
 }
 
-// The aligned forms, as memory resources use them.
+// The aligned forms, as memory resources use them; their memory goes back
+// through the aligned deletes alone.
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
 {
     if (watching && made++ >= succeeding) {
@@ -35,8 +34,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
             threadsAtFirstFailure = ThreadCount();
         return nullptr;
     }
-    const auto align = static_cast<std::size_t>(alignment);
-    return std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
+    return AllocateAlignedMemory(size, static_cast<std::size_t>(alignment));
 }
 
 } // namespace
@@ -53,19 +51,19 @@ void* operator new[](std::size_t size, std::align_val_t alignment)
 }
 void operator delete(void* memory, std::align_val_t) noexcept
 {
-    std::free(memory);
+    FreeAlignedMemory(memory);
 }
 void operator delete[](void* memory, std::align_val_t) noexcept
 {
-    std::free(memory);
+    FreeAlignedMemory(memory);
 }
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
 {
-    std::free(memory);
+    FreeAlignedMemory(memory);
 }
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
 {
-    std::free(memory);
+    FreeAlignedMemory(memory);
 }
 
 // Every allocating form of new goes through Allocate, and each is paired with
@@ -134,22 +132,6 @@ std::size_t AllocationWatch::Made() const
 int AllocationWatch::ThreadsAtFirstFailure() const
 {
     return threadsAtFirstFailure;
-}
-
-// Read with plain system calls: it is called from operator new.
-int ThreadCount()
-{
-    char status[8192];
-    int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    ssize_t length = ::read(fd, status, sizeof status - 1);
-    ::close(fd);
-    if (length <= 0)
-        return -1;
-    status[length] = '\0';
-    const char* line = std::strstr(status, "\nThreads:");
-    return line ? std::atoi(line + std::strlen("\nThreads:")) : -1;
 }
 
 int ThreadCountOnceSettled(int count)

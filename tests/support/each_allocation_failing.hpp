@@ -19,6 +19,12 @@
 template <typename Work>
 bool EachAllocationFailingInTurn(const Work& work)
 {
+    // On Windows GoogleTest keeps a thread's traces through a watching thread
+    // of its own, started at the first trace and living as long as the traced
+    // thread: one trace before the count, so that the watcher is counted too.
+    {
+        SCOPED_TRACE("the threads before the work");
+    }
     const int threads = ThreadCount();
     EXPECT_GT(threads, 0);
     std::size_t allocations = 0;
