@@ -6,6 +6,13 @@
 #   cd <build> && cpack -G DEB               gives circad2ipc_<version>-1_<arch>.deb, which
 #                                            also holds /usr/share/doc/circad2ipc/copyright
 #                                            and changelog.Debian.gz
+#
+# Windows builds instead make a ZIP: cmake/packaging-windows.cmake.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 install(TARGETS circad2ipc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
