@@ -7,7 +7,8 @@
 // page fault per 2 MiB instead of one per 4 KiB, which on a virtual machine is
 // much of the cost of touching fresh memory. Pages that are never touched take
 // no memory. Growing moves the pages instead of copying what they hold, and
-// only the new pages are filled.
+// only the new pages are filled (on Linux; Windows copies them, and gives
+// ordinary pages, as large ones need a privilege).
 //
 // Moves but never copies; the pages are unmapped with their last owner. An
 // empty mapping holds no pages and gives a null Data().

@@ -336,37 +336,6 @@ void DropCachedPages(int folder, const std::string& name)
 
 } // namespace
 
-OutputFile::OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder,
-                       std::string name, std::string temporary)
-    : path_(std::move(path)),
-      fd_(std::move(fd)),
-      placement_(placement),
-      folder_(std::move(folder)),
-      name_(std::move(name)),
-      temporary_(std::move(temporary))
-{
-    if (placement_ != Placement::Device)
-        backgroundSync_ = std::make_unique<BackgroundSync>(fd_.Get());
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::move(other.fd_)),
-      backgroundSync_(std::move(other.backgroundSync_)),
-      placement_(other.placement_),
-      folder_(std::move(other.folder_)),
-      name_(std::move(other.name_)),
-      temporary_(std::move(other.temporary_)),
-      settled_(std::exchange(other.settled_, true))
-{
-}
-
-OutputFile::~OutputFile()
-{
-    if (!settled_)
-        Abandon();
-}
-
 FileResult<OutputFile> OutputFile::Create(const char* path)
 {
     if (int named = DescriptorNamed(path); named >= 0) {
@@ -411,11 +380,6 @@ FileResult<OutputFile> OutputFile::Create(const char* path)
     if (place.exists)
         DropCachedPages(file.folder_.Get(), place.name);
     return file;
-}
-
-FileResult<void> OutputFile::WriteFailed(int errorNumber) const
-{
-    return FileError::FromErrno(FileOperation::Write, path_, errorNumber);
 }
 
 FileResult<void> OutputFile::Commit()

@@ -35,26 +35,6 @@ PageMapping::PageMapping(std::size_t bytes)
     bytes_ = bytes;
 }
 
-PageMapping::PageMapping(PageMapping&& other) noexcept
-    : memory_(std::exchange(other.memory_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
-{
-}
-
-PageMapping& PageMapping::operator=(PageMapping&& other) noexcept
-{
-    if (this != &other) {
-        Unmap();
-        memory_ = std::exchange(other.memory_, nullptr);
-        bytes_ = std::exchange(other.bytes_, 0);
-    }
-    return *this;
-}
-
-PageMapping::~PageMapping()
-{
-    Unmap();
-}
-
 void PageMapping::Resize(std::size_t bytes)
 {
     if (memory_ == nullptr) {
