@@ -109,6 +109,25 @@ FileResult<FileDescriptor> CreateTemporary(const char* path, std::wstring_view f
     return noTemporaryFile(error);
 }
 
+// Puts the written temporary file in target's place: ERROR_SUCCESS, or why not.
+// ReplaceFileW keeps the replaced file's attributes and access control list;
+// a new file keeps those its folder gave the temporary one.
+DWORD PutInPlace(const std::wstring& target, const std::wstring& temporary)
+{
+    // Opened by another program since the run began: asked first, since a
+    // failed replace may leave a file of its own behind (Wine's does).
+    if (HeldOpenElsewhere(target))
+        return ERROR_SHARING_VIOLATION;
+    if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr))
+        return ERROR_SUCCESS;
+    DWORD failure = ::GetLastError();
+    if (failure != ERROR_FILE_NOT_FOUND)
+        return failure;
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return ERROR_SUCCESS;
+    return ::GetLastError();
+}
+
 } // namespace
 
 FileResult<OutputFile> OutputFile::Create(const char* path)
@@ -168,22 +187,8 @@ FileResult<void> OutputFile::Commit()
     const std::wstring target = WideFromUtf8(name_);
     const std::wstring temporary = WideFromUtf8(temporary_);
     InterruptsHeld held;
-    // Opened by another program since the run began: asked first, since a
-    // failed replace may leave a file of its own behind (Wine's does).
-    bool placed = false;
-    DWORD failure = HeldOpenElsewhere(target) ? ERROR_SHARING_VIOLATION : ERROR_SUCCESS;
-    // ReplaceFileW keeps the replaced file's attributes and access control
-    // list; a new file keeps those its folder gave the temporary one.
-    if (failure == ERROR_SUCCESS) {
-        placed = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr) != 0;
-        failure = placed ? ERROR_SUCCESS : ::GetLastError();
-    }
-    if (!placed && failure == ERROR_FILE_NOT_FOUND) {
-        placed = ::MoveFileExW(temporary.c_str(), target.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        failure = placed ? ERROR_SUCCESS : ::GetLastError();
-    }
-    if (!placed) {
+    const DWORD failure = PutInPlace(target, temporary);
+    if (failure != ERROR_SUCCESS) {
         ::DeleteFileW(temporary.c_str());
         KeepOnInterrupt();
         if (failure == ERROR_UNABLE_TO_REMOVE_REPLACED || failure == ERROR_SHARING_VIOLATION)
