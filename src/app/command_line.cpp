@@ -44,7 +44,7 @@ const std::string_view kHelpText =
     "      --version      show the version and exit\n"
     "  --                 every argument after it is a FILE, also one that begins\n"
     "                     with -\n"
-    "A FILE of - is read from standard input (needs -o).\n"
+    "A FILE of - is read from standard input (needs -o, but with --check).\n"
     "Exit status: 0 every file converted (or checked); 1 a file failed; 2 a file\n"
     "holds a malformed parameter; 3 memory ran out (the most serious one counts);\n"
     "64 the command line is wrong.\n"
@@ -189,7 +189,8 @@ CommandLine ParseOptions(std::span<const char* const> args)
         return UsageError("no input file");
     if (line.output && line.inputs.size() > 1)
         return UsageError("-o takes one input file only");
-    if (!line.output) {
+    // A netlist beside standard input has no folder to go to; --check writes none.
+    if (!line.output && !line.checkOnly) {
         for (std::string_view input : line.inputs)
             if (input == "-")
                 return UsageError("standard input (-) needs -o");

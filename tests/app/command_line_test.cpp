@@ -82,6 +82,10 @@ TEST(CommandLine, OptionsAndFiles)
 
     EXPECT_EQ(Parse({"--", "board.pcb"}).inputs, std::vector<std::string_view>{"board.pcb"});
     EXPECT_EQ(Parse({"-v", "--help"}).form, Form::Help);
+    // --check writes nothing, so standard input needs no -o there.
+    line = Parse({"--check", "-"});
+    EXPECT_EQ(line.form, Form::Conventional);
+    EXPECT_EQ(line.inputs, std::vector<std::string_view>{"-"});
     EXPECT_EQ(Parse({"--version", "board.pcb"}).form, Form::Version);
 }
 

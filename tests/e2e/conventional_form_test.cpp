@@ -25,6 +25,14 @@ const std::string kBadBoardDiagnostics =
     "bad.pcb:5:25: note: the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), written "
     "right behind the number; a number without a mark is in the default unit\n";
 
+// Every from in text as to.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // Its pad has no Pin, so its record carries a generated pin name, wider than its columns: a warning.
 const std::string kBoardWithoutPin = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n"
                                      "Component:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm Signal: GND\nEndComp::\n";
@@ -114,6 +122,12 @@ TEST(ConventionalForm, Cases)
          {"-", "-o", "board.ipc"}, {}, kBoard, "", "", 0, {{"board.ipc", boardNetlist}}},
         {"- in, - out",
          {"-o", "-", "-"}, {}, kBoard, LegacyNetlist("-.ipc"), "", 0, {}},
+        {"--check - reads standard input and writes nothing, with no -o",
+         {"-v", "--check", "-"}, {}, kBoard, "",
+         "<stdin>: 1 test record (0 through-hole, 1 surface), 1 net, 1 component\n", 0, {}},
+        {"--check - tells the malformed parameters of standard input",
+         {"--check", "-"}, {}, kBadBoard, "",
+         ReplaceAll(kBadBoardDiagnostics, "bad.pcb", "<stdin>"), 2, {}},
         {"several files: a failure in the middle stops none of the rest; its status counts",
          {"a.pcb", "bad.pcb", "c.pcb"}, {{"a.pcb", kBoard}, {"bad.pcb", kBadBoard}, {"c.pcb", kBoard}}, "", "",
          kBadBoardDiagnostics, 2, {{"a.ipc", LegacyNetlist("a.ipc")}, {"c.ipc", LegacyNetlist("c.ipc")}}},
@@ -248,12 +262,6 @@ std::string MissingPath(std::size_t length)
     return path;
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 // Bytes as a diagnostic quotes them: those outside printable ASCII as \xNN.
 std::string Escaped(const std::string& bytes)
