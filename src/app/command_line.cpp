@@ -40,7 +40,7 @@ const std::string_view kHelpText =
     "                        reads on to the end); a file with one is not written\n"
     "  -q, --quiet        no warnings\n"
     "  -v, --verbose      a summary line for each file\n"
-    "      --help         show this help and exit\n"
+    "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "  --                 every argument after it is a FILE, also one that begins\n"
     "                     with -\n"
@@ -118,7 +118,7 @@ CommandLine ParseOptions(std::span<const char* const> args)
     opterr = 0; // the messages are ours
     for (;;) {
         int longIndex = -1;
-        int option = getopt_long(argc, argv.data(), ":o:cqv", kLongOptions, &longIndex);
+        int option = getopt_long(argc, argv.data(), ":o:cqvh", kLongOptions, &longIndex);
         if (option == -1)
             break;
         switch (option) {
@@ -160,6 +160,7 @@ CommandLine ParseOptions(std::span<const char* const> args)
             if (!ReadCount(optarg, line.maxErrors))
                 return UsageError("option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)");
             break;
+        case 'h':
         case kHelp:
             line.form = CommandLine::Form::Help;
             return line;

@@ -11,7 +11,7 @@
 struct CommandLine {
     enum class Form {
         Legacy,       // no argument or exactly one, a path: banner, messages on standard output
-        Help,         // --help
+        Help,         // --help, or -h among options
         Version,      // --version
         Conventional, // [OPTIONS] [--] FILE...: quiet on success, failures on standard error
         UsageError,   // a conventional command line that cannot be carried out

@@ -26,6 +26,7 @@ TEST(CommandLine, OneArgumentIsAlwaysAPathButForHelpAndVersion)
         {"board.pcb", Form::Legacy}, {"-o", Form::Legacy},     {"-", Form::Legacy},
         {"--", Form::Legacy},        {"-help", Form::Legacy},  {"./--help", Form::Legacy},
         {"--help", Form::Help},      {"--version", Form::Version}, {"--preview", Form::Legacy},
+        {"-h", Form::Legacy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -82,6 +83,8 @@ TEST(CommandLine, OptionsAndFiles)
 
     EXPECT_EQ(Parse({"--", "board.pcb"}).inputs, std::vector<std::string_view>{"board.pcb"});
     EXPECT_EQ(Parse({"-v", "--help"}).form, Form::Help);
+    EXPECT_EQ(Parse({"-h", "board.pcb"}).form, Form::Help);
+    EXPECT_EQ(Parse({"-ch", "board.pcb"}).form, Form::Help);
     // --check writes nothing, so standard input needs no -o there.
     line = Parse({"--check", "-"});
     EXPECT_EQ(line.form, Form::Conventional);
@@ -130,7 +133,7 @@ TEST(CommandLine, HelpFitsAScreenAndNamesEveryOption)
         lines += c == '\n';
     EXPECT_LT(lines, 40u);
     for (const char* option : {"--output", "--check", "--quiet", "--verbose", "--preview", "--strict-columns",
-                               "--fatal-warnings", "--max-warnings=N", "--max-errors=N", "--help", "--version", "-o,", "-c,", "-q,", "-v,", "--  "})
+                               "--fatal-warnings", "--max-warnings=N", "--max-errors=N", "--help", "--version", "-o,", "-c,", "-q,", "-v,", "-h,", "--  "})
         EXPECT_NE(kHelpText.find(option), std::string_view::npos) << option;
     std::size_t lineStart = 0;
     for (std::size_t end = kHelpText.find('\n'); end != std::string_view::npos;
