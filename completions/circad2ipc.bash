@@ -29,7 +29,13 @@ _circad2ipc()
     done
     if [[ $cur == -* && $options == yes ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-o --output -c --check -q --quiet -v --verbose
-            --preview --preview= --strict-columns --fatal-warnings --max-warnings= --max-errors= --help --version --' -- "$cur")
+            --preview --preview= --strict-columns --fatal-warnings --max-warnings= --max-errors= -h --help --version --' -- "$cur")
+        # Options are no file names: their "=" is not to be escaped, and one
+        # that takes its value behind the "=" gets no space behind it.
+        compopt +o filenames 2>/dev/null
+        if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
+            compopt -o nospace 2>/dev/null
+        fi
         return
     fi
     mapfile -t COMPREPLY < <(compgen -f -X '!*.[pP][cC][bB]' -- "$cur"; compgen -d -- "$cur")

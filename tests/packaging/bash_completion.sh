@@ -24,6 +24,13 @@ offers() {
         printf "%s\n" "${COMPREPLY[@]}" | sort' "$file" circad2ipc "$@")
 }
 
+# The compopt calls that completing the words makes, one a line: bash takes
+# compopt only while it completes, so it is stood in for here.
+completion_options() {
+    (cd "$work" && bash -c 'compopt() { printf "%s\n" "$*"; }; . "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+        _circad2ipc' "$file" circad2ipc "$@")
+}
+
 expect() {
     expected=$1
     shift
@@ -36,6 +43,17 @@ $expected"
 
 expect "$(printf '%s\n' -- --check --fatal-warnings --help --max-errors= --max-warnings= --output --preview --preview= --quiet \
     --strict-columns --verbose --version | sort)" --
+# An option that takes its value behind "=" is completed with its "=" as it
+# is and no space behind, so the value follows in the same word; a file name
+# keeps bash's quoting.
+expect "--max-warnings=" board.pcb --max-w
+[ "$(completion_options board.pcb --max-w)" = "$(printf '%s\n' '+o filenames' '-o nospace')" ] ||
+    fail "--max-w is completed with: $(completion_options board.pcb --max-w)"
+[ "$(completion_options board.pcb --max-e)" = "$(printf '%s\n' '+o filenames' '-o nospace')" ] ||
+    fail "--max-e is completed with: $(completion_options board.pcb --max-e)"
+[ "$(completion_options board.pcb --ch)" = "+o filenames" ] ||
+    fail "--ch is completed with: $(completion_options board.pcb --ch)"
+[ -z "$(completion_options board.pcb a)" ] || fail "a board file is completed with: $(completion_options board.pcb a)"
 expect "$(printf '%s\n' --preview --preview= | sort)" board.pcb --pre
 expect "--preview=notes.txt" --preview=n
 expect "notes.txt" --preview = n
