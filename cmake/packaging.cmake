@@ -4,8 +4,8 @@
 #                                            <dir>/share/man/man1/circad2ipc.1.gz and
 #                                            <dir>/share/bash-completion/completions/circad2ipc
 #   cd <build> && cpack -G DEB               gives circad2ipc_<version>-1_<arch>.deb, which
-#                                            also holds /usr/share/doc/circad2ipc/copyright
-#                                            and changelog.Debian.gz
+#                                            also holds /usr/share/doc/circad2ipc/copyright,
+#                                            changelog.Debian.gz, README.md and examples/board.pcb
 #
 # Windows builds instead make a ZIP: cmake/packaging-windows.cmake.
 if(WIN32)
@@ -159,6 +159,11 @@ if(NOT CIRCAD2IPC_GZIP OR NOT _circad2ipc_gzip_result EQUAL 0)
   message(STATUS "gzip not found or failed: the Debian package has no changelog.Debian.gz")
   file(REMOVE ${_circad2ipc_deb_doc}/changelog.Debian.gz)
 endif()
+
+# First steps from the package alone: the README, uncompressed so that it reads
+# without zcat, and the example board it converts.
+configure_file(${PROJECT_SOURCE_DIR}/README.md ${_circad2ipc_deb_doc}/README.md COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/examples/board.pcb ${_circad2ipc_deb_doc}/examples/board.pcb COPYONLY)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-lintian-overrides
                ${_circad2ipc_deb_usr}/${CMAKE_INSTALL_DATADIR}/lintian/overrides/circad2ipc

@@ -69,8 +69,9 @@ summary=$(printf '%s\n' "$description" | head -n 1)
 [ "$(printf '%s\n' "$description" | wc -l)" -gt 1 ] || fail "control field Description has no long description"
 [ -n "$(field Installed-Size)" ] || fail "control field Installed-Size is missing"
 
-# Files: the program, its manual page, its bash completion, its copyright and
-# changelog and its lintian override, owned by root, with the usual modes.
+# Files: the program, its manual page, its bash completion, its copyright,
+# changelog, README and example board and its lintian override, owned by root,
+# with the usual modes.
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents cannot list the package"
 listing=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' "$work/contents" | sort)
 expected_listing=$(printf '%s\n' \
@@ -79,8 +80,10 @@ expected_listing=$(printf '%s\n' \
     '-rw-r--r-- root/root ./usr/share/bash-completion/completions/circad2ipc' \
     '-rw-r--r-- root/root ./usr/share/doc/circad2ipc/copyright' \
     '-rw-r--r-- root/root ./usr/share/doc/circad2ipc/changelog.Debian.gz' \
+    '-rw-r--r-- root/root ./usr/share/doc/circad2ipc/README.md' \
+    '-rw-r--r-- root/root ./usr/share/doc/circad2ipc/examples/board.pcb' \
     '-rw-r--r-- root/root ./usr/share/lintian/overrides/circad2ipc' | sort)
-[ "$listing" = "$expected_listing" ] || fail "the package does not hold just the program, its page, its completion, its copyright, its changelog and its lintian override:
+[ "$listing" = "$expected_listing" ] || fail "the package does not hold just the program, its page, its completion, its copyright, its changelog, its README and example and its lintian override:
 $(cat "$work/contents")"
 awk '$2 != "root/root" || ($1 ~ /^d/ && $1 != "drwxr-xr-x") { bad = 1 } END { exit bad }' "$work/contents" ||
     fail "the package holds folders not owned by root or not of mode 0755:
@@ -157,8 +160,11 @@ for soname in $needed; do
         fail "control field Depends '$depends' does not name $package, the package of $soname"
 done
 
-# The packaged program converts the example board, beside it.
-mkdir "$work/run" && cp "$board" "$work/run/board.pcb" || fail "cannot copy $board"
+# The packaged README and example are the source's, and the packaged program
+# converts the packaged example, beside it.
+cmp -s "$doc/examples/board.pcb" "$board" || fail "the packaged example is not $board"
+grep -q '^# circad2ipc$' "$doc/README.md" || fail "the packaged README.md is not the project's README"
+mkdir "$work/run" && cp "$doc/examples/board.pcb" "$work/run/board.pcb" || fail "cannot copy the packaged example"
 (cd "$work/run" && exec "$program" board.pcb) >"$work/stdout" 2>"$work/stderr"
 status=$?
 [ "$status" -eq 1 ] || fail "the packaged program ends with status $status, not 1:
