@@ -31,6 +31,9 @@ void WriteToStream(std::FILE* stream, std::string_view text)
         while (left > 0) {
             DWORD written = 0;
             DWORD chunk = static_cast<DWORD>(left < 8192 ? left : 8192);
+            // A surrogate pair goes to the console whole.
+            if (chunk < left && from[chunk - 1] >= 0xD800 && from[chunk - 1] <= 0xDBFF)
+                --chunk;
             if (!::WriteConsoleW(console, from, chunk, &written, nullptr) || written == 0)
                 return;
             from += written;
