@@ -43,6 +43,9 @@ int OpenSecondReader(int fd);
 // Sends the file's written data to the disk. False when the disk reports a
 // failure.
 bool SyncFileData(int fd);
+// The same with all the file's own records, its size among them: the last
+// flush before a file is put in place.
+bool SyncFile(int fd);
 
 // False if closing failed, which for a written file can be the first news of a
 // failed write. Never retried: the descriptor is gone either way.

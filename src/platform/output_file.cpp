@@ -1,6 +1,9 @@
 // What every system's output file does alike: its state, moved and abandoned.
 #include "platform/output_file.hpp"
 
+#include "platform/descriptor_io.hpp"
+
+#include <cerrno>
 #include <utility>
 
 OutputFile::OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder,
@@ -37,4 +40,28 @@ OutputFile::~OutputFile()
 FileResult<void> OutputFile::WriteFailed(int errorNumber) const
 {
     return FileError::FromErrno(FileOperation::Write, path_, errorNumber);
+}
+
+FileResult<void> OutputFile::FinishWriting()
+{
+    settled_ = true;
+    if (placement_ == Placement::Device) {
+        if (fd_.Close())
+            return {};
+        return WriteFailed(errno);
+    }
+    // The last flush goes beside one under way, which holds the writes made
+    // since it began: waiting for it first would leave those to the disk later.
+    if (backgroundSync_)
+        backgroundSync_->RequestStop();
+    int error = SyncFile(fd_.Get()) ? 0 : errno;
+    backgroundSync_.reset();
+    if (!fd_.Close() && error == 0)
+        error = errno;
+    if (error != 0) {
+        settled_ = false;
+        Abandon();
+        return WriteFailed(error);
+    }
+    return {};
 }

@@ -59,6 +59,9 @@ private:
     OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
                std::string temporary);
     FileResult<void> WriteFailed(int errorNumber) const;
+    // The start of Commit on every system: a device closed; a regular file
+    // flushed to disk and closed, or abandoned when either fails.
+    FileResult<void> FinishWriting();
 
     std::string path_;      // as the caller named it, for its errors
 

@@ -256,6 +256,38 @@ TEST(WindowsFiles, ReadOnlyNetlistIsKept)
     }
 }
 
+// A netlist another program holds open without delete sharing (a viewer) is
+// not replaced, in either form, and the reason says so.
+TEST(WindowsFiles, NetlistHeldOpenElsewhereIsKept)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string expectedStdout; // behind the banner for the one-argument form
+    } const cases[] = {
+        {{"board.pcb"}, "Cannot create \"board.ipc\"\n"},
+        {{"--", "board.pcb"}, ""},
+    };
+    const std::string expectedStderr = "circad2ipc: cannot create \"board.ipc\": another program has it open: "
+                                       "close it there, or write elsewhere with -o\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        e2e::ScratchFolder folder;
+        folder.WriteFile("board.pcb", kBoard);
+        folder.WriteFile("board.ipc", kEarlierNetlist);
+        const fs::path netlist = folder.Path() / "board.ipc";
+        HANDLE viewer = CreateFileW(netlist.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(viewer, INVALID_HANDLE_VALUE) << GetLastError();
+
+        e2e::RunResult run = e2e::RunConverter(folder.Path(), c.args);
+        CloseHandle(viewer);
+
+        ExpectRunOfForm(run, c.args, c.expectedStdout, 1, expectedStderr);
+        EXPECT_EQ(e2e::Snapshot(folder.Path()),
+                  (std::map<std::string, std::string>{{"board.pcb", kBoard}, {"board.ipc", kEarlierNetlist}}));
+    }
+}
+
 // A run that fails leaves the earlier netlist as it was, in either form.
 TEST(WindowsFiles, FailedRunKeepsTheEarlierNetlist)
 {

@@ -68,6 +68,11 @@ bool SyncFileData(int fd)
     return ::fdatasync(fd) == 0;
 }
 
+bool SyncFile(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
 bool CloseDescriptor(int fd)
 {
     // Not retried on EINTR: Linux has released the descriptor by then, and

@@ -384,25 +384,8 @@ FileResult<OutputFile> OutputFile::Create(const char* path)
 
 FileResult<void> OutputFile::Commit()
 {
-    settled_ = true;
-    if (placement_ == Placement::Device) {
-        if (fd_.Close())
-            return {};
-        return WriteFailed(errno);
-    }
-    // The last flush goes beside one under way, which holds the writes made
-    // since it began: waiting for it first would leave those to the disk later.
-    if (backgroundSync_)
-        backgroundSync_->RequestStop();
-    int error = ::fsync(fd_.Get()) == 0 ? 0 : errno;
-    backgroundSync_.reset();
-    if (!fd_.Close() && error == 0)
-        error = errno;
-    if (error != 0) {
-        settled_ = false;
-        Abandon();
-        return WriteFailed(error);
-    }
+    if (FileResult<void> written = FinishWriting(); !written || placement_ == Placement::Device)
+        return written;
 
     // Held open through the rename, so that freeing the earlier file need not
     // hold up the run (a path alone: nothing in the file is opened).
@@ -410,7 +393,7 @@ FileResult<void> OutputFile::Commit()
     {
         InterruptsHeld held;
         if (::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
-            error = errno;
+            int error = errno;
             ::unlinkat(folder_.Get(), temporary_.c_str(), 0);
             KeepOnInterrupt();
             return WriteFailed(error);

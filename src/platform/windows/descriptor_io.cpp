@@ -161,6 +161,12 @@ bool SyncFileData(int fd)
     return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != 0;
 }
 
+bool SyncFile(int fd)
+{
+    // FlushFileBuffers writes the file's records too: there is no lighter flush.
+    return SyncFileData(fd);
+}
+
 bool CloseDescriptor(int fd)
 {
     return ::_close(fd) == 0;

@@ -166,23 +166,8 @@ FileResult<OutputFile> OutputFile::Create(const char* path)
 
 FileResult<void> OutputFile::Commit()
 {
-    settled_ = true;
-    if (placement_ == Placement::Device) {
-        if (fd_.Close())
-            return {};
-        return WriteFailed(errno);
-    }
-    if (backgroundSync_)
-        backgroundSync_->RequestStop();
-    int error = SyncFileData(fd_.Get()) ? 0 : errno;
-    backgroundSync_.reset();
-    if (!fd_.Close() && error == 0)
-        error = errno;
-    if (error != 0) {
-        settled_ = false;
-        Abandon();
-        return WriteFailed(error);
-    }
+    if (FileResult<void> written = FinishWriting(); !written || placement_ == Placement::Device)
+        return written;
 
     const std::wstring target = WideFromUtf8(name_);
     const std::wstring temporary = WideFromUtf8(temporary_);
