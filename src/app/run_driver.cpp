@@ -259,8 +259,13 @@ Outcome Convert(ConversionRun& run)
             return Outcome::Failed;
         }
     }
-    if (pads.Size() == 0)
-        ReportNoRecord(run.diagnostics, reading.counts, reading.lastLine);
+    // A netlist no tester can use is no success in the conventional form.
+    if (ReportDoubtfulBoard(run.diagnostics, reading, pads.Size(), run.conventional)) {
+        run.diagnostics.NoteUnshown();
+        run.failureTold = true;
+        run.console.Print("No usable netlist\n");
+        return Outcome::Failed;
+    }
 
     std::u32string fileName = DecodeFileNameChars(conversion.fileName);
     if (progress)
@@ -283,7 +288,7 @@ Outcome Convert(ConversionRun& run)
             return FileFailure(run, *failed);
     }
     run.diagnostics.NoteUnshown();
-    ReportSummary(run.diagnostics, reading.counts, pads);
+    ReportSummary(run.diagnostics, reading.counts, pads, !run.conventional);
     ConsoleText text(run.console);
     text << conversion.fileName << " created successfully\n";
     text.Flush();
@@ -373,6 +378,7 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
                 PrintFailure(errors, input, outcome);
             fail(StatusOf(result));
         }
+        diagnostics.TellTotals();
     }
     return status;
 }

@@ -162,13 +162,19 @@ void ReportHeaderIncomplete(Diagnostics& diagnostics, const BoardReading& readin
     diagnostics.Note(at, "the header's File Type: PCB and Units:: Default lines come before the first component");
 }
 
-void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts, std::uint64_t lastLine)
+namespace {
+
+// Told at the first pad line not converted, or else at the input's last line.
+void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts, std::uint64_t lastLine, bool asError)
 {
-    if (!diagnostics.CountWithinCap(Warning::NoRecord))
+    if (!asError && !diagnostics.CountWithinCap(Warning::NoRecord))
         return;
     std::uint64_t line = counts.firstPadNotConvertedLine != 0 ? counts.firstPadNotConvertedLine : lastLine;
     SourceLocation file = LineAndColumn(line, line != 0 ? 1 : 0);
-    diagnostics.Warn(file, "no pad was converted: the netlist holds no test record");
+    if (asError)
+        diagnostics.Error(file, "no pad was converted: a netlist without a test record is not written");
+    else
+        diagnostics.Warn(file, "no pad was converted: the netlist holds no test record");
     auto note = [&](std::uint64_t count, std::string_view what, std::string_view why) {
         if (count == 0)
             return;
@@ -183,6 +189,54 @@ void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts, std
     if (counts.components == 0 && counts.padsOutsideComponents == 0 && counts.padsInComponentsWithoutP1 == 0 &&
         counts.componentsInHeader == 0 && counts.padsInHeader == 0)
         diagnostics.Note(file, "the file holds no component with a P1 reference");
+}
+
+// The warning on the Default line itself has told why; this tells that records came of it.
+void ReportZeroDefaultUnit(Diagnostics& diagnostics, const BoardReading& reading)
+{
+    diagnostics.Error(LineAndColumn(reading.defaultUnitLine, reading.defaultUnitColumn),
+                      "the default unit is 0, so the lengths of recorded pads without mm or \" became 0: "
+                      "their records would test the wrong places");
+    diagnostics.Note(LineAndColumn(reading.counts.firstZeroedPadLine, 1), "the first such pad is here");
+}
+
+// The design program ends its files with a line end, and every component with EndComp::.
+bool ReportCutShort(Diagnostics& diagnostics, const BoardReading& reading, bool asError)
+{
+    if (!asError && !diagnostics.CountWithinCap(Warning::InputCutShort))
+        return false;
+    const std::uint64_t open = reading.counts.openComponentLine;
+    SourceLocation at = LineAndColumn(open != 0 ? open : reading.lastLine, 1);
+    std::string_view message = open != 0 ? "the input ends inside this component, before its EndComp:: line: "
+                                           "the file may have been cut short"
+                                         : "the input's last line has no line end: the file may have been cut "
+                                           "short";
+    if (asError)
+        diagnostics.Error(at, message);
+    else
+        diagnostics.Warn(at, message);
+    diagnostics.Note(at, "a file the design program writes ends with a line end, and closes every component "
+                         "with EndComp::");
+    return asError;
+}
+
+} // namespace
+
+bool ReportDoubtfulBoard(Diagnostics& diagnostics, const BoardReading& reading, std::size_t records, bool asErrors)
+{
+    bool failed = false;
+    if (records == 0) {
+        ReportNoRecord(diagnostics, reading.counts, reading.lastLine, asErrors);
+        failed = asErrors;
+    }
+    // The one-argument form has its warning at the Default line alone.
+    if (asErrors && reading.defaultUnitScale == 0.0 && reading.counts.firstZeroedPadLine != 0) {
+        ReportZeroDefaultUnit(diagnostics, reading);
+        failed = true;
+    }
+    if (reading.counts.openComponentLine != 0 || reading.lastLineUnended)
+        failed |= ReportCutShort(diagnostics, reading, asErrors);
+    return failed;
 }
 
 void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, const std::uint64_t* firstLines)
@@ -223,18 +277,21 @@ void ReportLargePreview(Diagnostics& diagnostics, std::size_t elements)
     diagnostics.Note(SourceLocation{}, "past that size the pads carry no titles of their own; their nets' groups keep theirs");
 }
 
-void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads)
+void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads, bool countWarnings)
 {
     if (!diagnostics.ShowsSummary())
         return;
     // The set counts the nets on the first call, not before: most runs do not
     // print this. The preview's caption counts them alike.
-    const std::size_t nets = pads.CountNets().Total();
+    const PadSet::Nets nets = pads.CountNets();
     DiagnosticText text;
     auto plural = [](std::uint64_t count) { return count == 1 ? "" : "s"; };
     text << diagnostics.Path() << ": " << Count(pads) << " test record" << plural(Count(pads)) << " ("
          << pads.Count(PadKind::Through) << " through-hole, " << pads.Count(PadKind::Surface) << " surface), "
-         << nets << " net" << plural(nets) << ", " << counts.components << " component"
+         << nets.named << " net" << plural(nets.named) << ", ";
+    if (nets.withoutNet != 0)
+        text << nets.withoutNet << " pad" << plural(nets.withoutNet) << " without a net, ";
+    text << counts.components << " component"
          << plural(counts.components);
     std::uint64_t notConverted = counts.padsOfUnrecordedType + counts.padsOutsideComponents +
                                  counts.padsInComponentsWithoutP1 + counts.padsInHeader;
@@ -252,7 +309,7 @@ void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, cons
         reason(counts.padsInComponentsWithoutP1, "in components without P1");
         reason(counts.padsInHeader, "before the header is complete");
     }
-    std::uint64_t warnings = diagnostics.WarningCount();
+    std::uint64_t warnings = countWarnings ? diagnostics.WarningCount() : 0;
     if (warnings > 0)
         text << "; " << warnings << (warnings == 1 ? " warning" : " warnings");
     text << "\n";

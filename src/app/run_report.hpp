@@ -32,16 +32,21 @@ void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, con
 // for it, else a warning. At the input's last line.
 void ReportHeaderIncomplete(Diagnostics& diagnostics, const BoardReading& reading, bool asError);
 
-// Told at the first pad line not converted, or else at the input's last line.
-void ReportNoRecord(Diagnostics& diagnostics, const ComponentCounts& counts, std::uint64_t lastLine);
+// A board read to its end into records that no tester can use, or from an
+// input that may be cut short: no record, lengths in a default unit of 0, a
+// component without EndComp:: or a last line without a line end at the end.
+// Errors where the netlist is not to be written for them (asErrors), else
+// warnings; true when an error was told.
+bool ReportDoubtfulBoard(Diagnostics& diagnostics, const BoardReading& reading, std::size_t records, bool asErrors);
 
 // One warning for each kind of field that some records wrote wider than its columns.
 // Each is told at the line of the first pad with that field wide, from
 // firstLines (by RecordField; 0: not known).
 void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, const std::uint64_t* firstLines);
 
-// One line on what was converted and what not, only where a person reads standard error.
-void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads);
+// One line on what was converted and what not, only where a person reads
+// standard error; with the count of warnings where no closing line counts them.
+void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads, bool countWarnings);
 
 // The file-level warning on a preview of more elements than some viewers take; none for fewer.
 void ReportLargePreview(Diagnostics& diagnostics, std::size_t elements);

@@ -12,6 +12,13 @@ bool Diagnostics::CountWithinCap(Warning kind)
     return ++counts_[static_cast<std::size_t>(kind)] <= shownPerKind_ && (!hideWarnings_ || warningsAsErrors_);
 }
 
+bool Diagnostics::ShowsNoteOfItsOwn()
+{
+    if (throwAtFirstWarning_)
+        throw FirstWarning{};
+    return !hideWarnings_ || warningsAsErrors_;
+}
+
 std::uint64_t Diagnostics::WarningCount() const
 {
     std::uint64_t total = 0;
@@ -22,6 +29,7 @@ std::uint64_t Diagnostics::WarningCount() const
 
 void Diagnostics::Error(const SourceLocation& at, std::string_view message)
 {
+    ++errorsTold_;
     Line(at, "error", message, true);
 }
 
@@ -53,6 +61,23 @@ void Diagnostics::NoteUnshown()
              << " not shown (" << counts_[kind] << " in all)";
         Note(SourceLocation{}, text.View());
     }
+}
+
+void Diagnostics::TellTotals()
+{
+    const bool warningsShown = !hideWarnings_ || warningsAsErrors_;
+    const std::uint64_t errors = errorsTold_ + (warningsAsErrors_ ? WarningCount() : 0);
+    const std::uint64_t warnings = warningsShown && !warningsAsErrors_ ? WarningCount() : 0;
+    if (errors == 0 && warnings == 0)
+        return;
+    DiagnosticText text(errors_);
+    text << path_ << ": ";
+    if (errors != 0)
+        text << errors << (errors == 1 ? " error" : " errors") << (warnings != 0 ? ", " : "");
+    if (warnings != 0)
+        text << warnings << (warnings == 1 ? " warning" : " warnings");
+    text << "\n";
+    text.Flush();
 }
 
 void Diagnostics::Line(const SourceLocation& at, std::string_view severity, std::string_view message, bool excerpt)

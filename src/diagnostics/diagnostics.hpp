@@ -18,8 +18,10 @@
     X(ThroughPadWithoutHole, "through-hole pads without a hole")     \
     X(DefaultUnitWithoutMark, "default units without a mark")        \
     X(RotationInTurns, "rotations in turns")                         \
-    X(Utf8InSingleByteText, "UTF-8 bytes")                           \
     X(PinOnTwoNets, "pins on two nets")                              \
+    X(PinWrittenTwice, "pins written twice")                         \
+    X(LayerNearCopper, "layer names close to a copper layer's")      \
+    X(InputCutShort, "inputs that may be cut short")                 \
     X(NoRecord, "netlists without records")                          \
     X(LineInHeader, "lines before the header is complete")           \
     X(WideField, "fields wider than their columns")                  \
@@ -67,6 +69,9 @@ public:
     // shown per kind and warnings are shown, so the caller builds and shows it
     // only then.
     bool CountWithinCap(Warning kind);
+    // A note that stands on its own, after no diagnostic: true when it is to
+    // be shown (not under -q). A trial reading ends at it as at a warning.
+    bool ShowsNoteOfItsOwn();
 
     // The message, then, when the location has one, the excerpt and a caret
     // under its column. A location with line 0 stands for the whole file.
@@ -79,6 +84,10 @@ public:
     // were not shown; after the last warning.
     void NoteUnshown();
 
+    // "PATH: 2 errors, 1 warning" after the file's last diagnostic, as compilers
+    // end; nothing for a file without either. Under -q the warnings are not counted.
+    void TellTotals();
+
     std::uint64_t WarningCount() const;
     Console& Errors() { return errors_; }
     std::string_view Path() const { return path_; }
@@ -89,6 +98,7 @@ private:
     Console& errors_;
     std::string_view path_;
     std::uint64_t counts_[kWarningKinds] = {};
+    std::uint64_t errorsTold_ = 0;
     std::uint64_t shownPerKind_ = kShownPerKind;
     bool hideWarnings_ = false;
     bool warningsAsErrors_ = false;

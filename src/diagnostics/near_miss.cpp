@@ -11,13 +11,6 @@ char AsciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualButCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
-
 // Optimal string alignment distance, capped: names longer than the rows are never close.
 std::size_t EditDistance(std::string_view a, std::string_view b)
 {
@@ -47,6 +40,13 @@ std::size_t EditDistance(std::string_view a, std::string_view b)
 }
 
 } // namespace
+
+bool EqualButCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
 
 std::string_view NearMiss(std::string_view name, std::span<const std::string_view> known)
 {

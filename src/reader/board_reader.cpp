@@ -31,6 +31,10 @@ BoardReading ReadBoard(InputReader& reader, PadSet& pads)
         if (reading.failure == BoardFailure::None) {
             reading.counts = ReadComponentSection(reader, header.defaultUnitScale, pads);
             reading.lastLine = reader.LastLine();
+            reading.lastLineUnended = reader.columnBase != 0;
+            reading.defaultUnitScale = header.defaultUnitScale;
+            reading.defaultUnitLine = header.defaultUnitLine;
+            reading.defaultUnitColumn = header.defaultUnitColumn;
             reading.fileTypeMissing = header.fileTypeMissing;
             reading.defaultUnitMissing = header.defaultUnitMissing;
             reading.counts.componentsInHeader = header.componentsPassedOver;

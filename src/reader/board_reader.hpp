@@ -22,6 +22,11 @@ struct BoardReading {
     std::optional<FileError> readError; // Unreadable: why the read failed
     ComponentCounts counts;
     std::uint64_t lastLine = 0; // read to the end: the physical line the input ends on
+    bool lastLineUnended = false; // that line has no line end
+    // The default unit, and where the Default that set it stands.
+    double defaultUnitScale = 0.0;
+    std::uint64_t defaultUnitLine = 0;
+    std::uint64_t defaultUnitColumn = 0;
     // The input ended before the header had these facts; nothing behind them was read.
     bool fileTypeMissing = false;
     bool defaultUnitMissing = false;

@@ -5,6 +5,7 @@
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/unit_conversion.hpp"
+#include "reader/utf8_degree_sign.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,8 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
         const bool componentLine = HasKeyword(line, kComponentKeyword);
         if (componentLine && (++componentLines_ > stopAfterComponentLines_ || stopBefore.stop_requested()))
             return stoppedBeforeComponent_ = true;
+        if (componentLine)
+            componentLine_ = reader_.lineNumber;
         if (failedComponentOpen_) {
             // Its pads would only repeat the fault of its Component:: line.
             if (!componentLine) {
@@ -54,6 +57,7 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
                 failedComponentOpen_ = true;
             }
         }
+        NoteUtf8DegreeSign(reader_);
         if (!read)
             return false;
     }
@@ -62,6 +66,8 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
 
 ComponentCounts ComponentReader::Finish()
 {
+    if (!BetweenComponents() || unread_.open)
+        counts_.openComponentLine = componentLine_;
     EndUnreadComponent();
     return counts_;
 }
@@ -89,6 +95,8 @@ void ComponentReader::TakeOverRecords(ComponentReader& later, std::uint64_t line
     counts_.padsInComponentsWithoutP1 += theirs.padsInComponentsWithoutP1;
     if (counts_.firstPadNotConvertedLine == 0 && theirs.firstPadNotConvertedLine != 0)
         counts_.firstPadNotConvertedLine = theirs.firstPadNotConvertedLine + lineOffset;
+    if (counts_.firstZeroedPadLine == 0 && theirs.firstZeroedPadLine != 0)
+        counts_.firstZeroedPadLine = theirs.firstZeroedPadLine + lineOffset;
     for (std::size_t field = 0; field < kRecordFields; ++field) {
         if ((firstWide & BitOf(static_cast<RecordField>(field))) != 0)
             counts_.firstWideLine[field] = theirs.firstWideLine[field] + lineOffset;
@@ -152,7 +160,6 @@ std::size_t ComponentReader::ComponentParameter(const char* value)
         // Checked, then dropped: pads carry their own rotation.
         std::size_t consumed = ParseCountedNumbers(param_, value, 1, 1, "number of rotation values",
                                                      "component 'Rotation' needs 1 value, found");
-        warnings_.CheckUtf8Behind(value, consumed);
         ConvertAngle(param_);
         return consumed;
     }
@@ -212,6 +219,8 @@ void ComponentReader::ReadPadLine(const char* line)
         strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber);
     if (unsigned wide = pads_.Insert(pad_); wide != 0)
         NoteWideLine(wide);
+    if (facts.zeroedLength && counts_.firstZeroedPadLine == 0)
+        counts_.firstZeroedPadLine = reader_.lineNumber;
     warnings_.RecordedPad(pad_, facts, pinLength, pads_);
 }
 

@@ -25,6 +25,8 @@ struct ComponentCounts {
     std::uint64_t padsInHeader = 0;       // of any type, passed over before the header completed
     // Lines for the warnings told once the whole board is read; 0 for none.
     std::uint64_t firstPadNotConvertedLine = 0;
+    std::uint64_t firstZeroedPadLine = 0; // a recorded pad with a length in a default unit of 0
+    std::uint64_t openComponentLine = 0;  // the component the input ends inside, its EndComp:: missing
     // By RecordField: the line of the pad whose record comes first in the netlist with the field wide.
     std::uint64_t firstWideLine[kRecordFields] = {};
 };
@@ -59,7 +61,8 @@ public:
     // Then its records and its counts.
     void TakeOverRecords(ComponentReader& later, std::uint64_t lineOffset);
 
-    // At the end of the input: the component without P1 still open ends, and what became of the lines.
+    // At the end of the input: the component without P1 still open ends, and
+    // what became of the lines, with the component left open, if any.
     ComponentCounts Finish();
 
 private:
@@ -97,6 +100,7 @@ private:
     bool failedComponentOpen_ = false; // a Component:: line with a parse error, and no EndComp:: yet
     bool stoppedBeforeComponent_ = false;
     std::uint64_t componentLines_ = 0;
+    std::uint64_t componentLine_ = 0; // of the Component:: line read last
     std::uint64_t stopAfterComponentLines_ = UINT64_MAX;
     std::size_t referenceLength_ = 0;
     ComponentCounts counts_;

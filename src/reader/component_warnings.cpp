@@ -95,21 +95,9 @@ void ComponentWarnings::UnknownPadParameter(const char* value, std::span<const s
         text << "; did you mean '" << guess << "'?";
     SourceLocation at = Locate(NameStart(value));
     diagnostics_->Warn(at, text.View());
-    // Behind a byte of 0x80 or above, the UTF-8 warning before it tells the cause.
-    if (name.find_first_of(" \t") != std::string_view::npos && static_cast<unsigned char>(name[0]) < 0x80)
+    if (name.find_first_of(" \t") != std::string_view::npos)
         diagnostics_->Note(at, "the name holds a blank: the text in front of it may be a value with blanks, "
                                "which needs double quotes, as in Layer: \"Top Copper\"");
-}
-
-void ComponentWarnings::WarnUtf8DegreeSign(const char* c2)
-{
-    if (!Shown(Warning::Utf8InSingleByteText))
-        return;
-    SourceLocation at = Locate(c2);
-    diagnostics_->Warn(at, "UTF-8 degree sign (bytes C2 B0): the file is single-byte text, so C2 ends the "
-                           "number and B0 begins the next parameter's name");
-    diagnostics_->Note(at, "the degree sign is the byte B0 alone; save the file in a single-byte "
-                           "character set such as Latin-1");
 }
 
 void ComponentWarnings::RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength,
@@ -125,26 +113,40 @@ void ComponentWarnings::RecordedPad(const PadRecord& pad, const PadLineFacts& li
     }
     if (line.rotationInTurns && Shown(Warning::RotationInTurns))
         WarnRotationInTurns(line);
+    if (!line.copperLayerMeant.empty() && Shown(Warning::LayerNearCopper))
+        WarnLayerNearCopper(line);
     // The net's length and place are this line's only when it has a Signal.
     std::string_view net(pad.net, pad.net[0] == '\0' ? 0 : line.netLength);
     PinNets::Conflict conflict = pinNets_.Recorded(pad.pin, pinLength, net, reader_.lineNumber, pads);
-    if (conflict.found && Shown(Warning::PinOnTwoNets))
-        WarnPinOnTwoNets(pad, conflict, line.netAt);
+    if (!conflict.found)
+        return;
+    if (conflict.sameNet ? Shown(Warning::PinWrittenTwice) : Shown(Warning::PinOnTwoNets))
+        WarnPinMetAgain(pad, conflict, line);
 }
 
-void ComponentWarnings::WarnPinOnTwoNets(const PadRecord& pad, const PinNets::Conflict& conflict, const char* netAt)
+void ComponentWarnings::WarnPinMetAgain(const PadRecord& pad, const PinNets::Conflict& conflict,
+                                        const PadLineFacts& line)
 {
     DiagnosticText text;
     text << "pin ";
     text.Escaped(pad.reference) << "-";
     text.Escaped(pad.pin);
-    text << " is on net ";
-    text.Quoted(pad.net);
-    text << " here and on net ";
-    text.Quoted(conflict.otherNet);
-    if (conflict.otherComponent)
-        text << " in another component of the same reference";
-    diagnostics_->Warn(Locate(netAt), text.View());
+    if (conflict.sameNet) {
+        text << " is written twice on net ";
+        text.Quoted(pad.net);
+        text << (conflict.otherComponent ? ", here and in another component of the same reference"
+                                         : ", here and on an earlier pad")
+             << ": a tester cannot tell the two records apart";
+    } else {
+        text << " is on net ";
+        text.Quoted(pad.net);
+        text << " here and on net ";
+        text.Quoted(conflict.otherNet);
+        if (conflict.otherComponent)
+            text << " in another component of the same reference";
+    }
+    // Only a pad with a Signal is followed, so the line has one.
+    diagnostics_->Warn(Locate(line.netAt), text.View());
     // The earlier line is no longer in the buffer: its place alone, as "previous definition is here".
     DiagnosticText earlier;
     if (conflict.otherComponent) {
@@ -159,6 +161,23 @@ void ComponentWarnings::WarnPinOnTwoNets(const PadRecord& pad, const PinNets::Co
         earlier << " here";
     }
     diagnostics_->Note(LineAndColumn(conflict.otherLine, 1), earlier.View());
+}
+
+void ComponentWarnings::WarnLayerNearCopper(const PadLineFacts& line)
+{
+    std::string_view written(line.layer);
+    DiagnosticText text;
+    text << "layer ";
+    text.Quoted(written);
+    text << " is no copper layer, so the pad has no side and its record gets access code A00; did you mean '"
+         << line.copperLayerMeant << "'?";
+    SourceLocation at = Locate(line.layerAt);
+    diagnostics_->Warn(at, text.View());
+    // A bare Layer: Top Copper reads as Top alone.
+    std::string_view meant = line.copperLayerMeant;
+    if (written.size() < meant.size() && meant[written.size()] == ' ' &&
+        EqualButCase(written, meant.substr(0, written.size())) && *line.layerAt != '"')
+        diagnostics_->Note(at, "a value with blanks needs double quotes, as in Layer: \"Top Copper\"");
 }
 
 void ComponentWarnings::WarnRotationInTurns(const PadLineFacts& line)

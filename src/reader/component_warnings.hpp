@@ -33,17 +33,9 @@ public:
     void PadOutsideComponent(const char* line);
     // A Pad:: parameter whose name, just scanned, is none of known; its value begins at value.
     void UnknownPadParameter(const char* value, std::span<const std::string_view> known);
-    // A rotation list that ended at value + consumed: the byte C2 behind it, then
-    // B0, is a UTF-8 degree sign in a file whose degree sign is the single byte B0.
-    // Inline: it runs on every rotation, and almost never finds one.
-    void CheckUtf8Behind(const char* value, std::size_t consumed)
-    {
-        const char* end = value + consumed;
-        if (static_cast<unsigned char>(end[-1]) == 0xC2 && static_cast<unsigned char>(end[0]) == 0xB0)
-            WarnUtf8DegreeSign(end - 1);
-    }
     // The record of the pad line read last, just inserted into pads, with the
-    // pin name it was given: a hole of 0, a rotation in turns, a pin on two nets.
+    // pin name it was given: a hole of 0, a rotation in turns, a layer name
+    // close to a copper layer's, a pin on two nets or written twice.
     void RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength, const PadSet& pads);
     // Many components are to come: see PinNets::PlanForManyReferences.
     void PlanForManyComponents() { pinNets_.PlanForManyReferences(); }
@@ -62,9 +54,10 @@ private:
     SourceLocation Locate(const char* at) const;
     // Where the name of the parameter whose value begins at value stands.
     const char* NameStart(const char* value) const;
-    void WarnPinOnTwoNets(const PadRecord& pad, const PinNets::Conflict& conflict, const char* netAt);
+    // A pin met again: on another net, or on the same one (written twice).
+    void WarnPinMetAgain(const PadRecord& pad, const PinNets::Conflict& conflict, const PadLineFacts& line);
+    void WarnLayerNearCopper(const PadLineFacts& line);
     void WarnRotationInTurns(const PadLineFacts& line);
-    void WarnUtf8DegreeSign(const char* c2);
 
     const InputReader& reader_;
     Diagnostics* const diagnostics_;

@@ -7,6 +7,7 @@
 #include "reader/parameter_loop.hpp"
 #include "reader/parse_error.hpp"
 #include "reader/unit_conversion.hpp"
+#include "reader/utf8_degree_sign.hpp"
 #include "reader/white_space.hpp"
 
 #include <cstring>
@@ -142,9 +143,13 @@ HeaderSection ReadHeaderSection(InputReader& reader)
             // Converted with the scale of this moment: 0.0 before the first Default.
             ConvertLengths(param, header.defaultUnitScale);
             header.defaultUnitScale = param.values[0];
+            const SourceLocation at = Locate(reader, value);
+            header.defaultUnitLine = at.line;
+            header.defaultUnitColumn = at.column;
             defaultUnitNeeded = false;
             return consumed;
         });
+        NoteUtf8DegreeSign(reader);
         if (defaultUnitNeeded) {
             header.failure = BoardFailure::NoDefaultUnit;
             header.failureAt = reader.line;

@@ -9,6 +9,9 @@
 
 struct HeaderSection {
     double defaultUnitScale = 0.0; // millimetres per default unit
+    // Where the Default that set it begins: line 1-based, column 1-based.
+    std::uint64_t defaultUnitLine = 0;
+    std::uint64_t defaultUnitColumn = 0;
     BoardFailure failure = BoardFailure::None; // None, WrongFileType or NoDefaultUnit
     // On a failure, where its line in the line buffer shows it: the file type's
     // word, or the start of the Units:: line.

@@ -45,6 +45,7 @@ struct InputReader {
     ParamValue param;
     Diagnostics* diagnostics = nullptr; // none: nothing is reported
     bool strictColumns = false;         // refuse the pads the strict columns cannot hold (StrictRefusal)
+    bool utf8DegreeNoted = false;       // the note on a degree sign written in UTF-8 is told once
     ReadingErrors errors;               // the component section reads on past its parse errors up to their limit
 
 private:

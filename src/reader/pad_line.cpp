@@ -1,6 +1,7 @@
 // Reading a Pad:: line: the parameters by name, the values into the pad record.
 #include "reader/pad_line.hpp"
 
+#include "diagnostics/near_miss.hpp"
 #include "reader/component_warnings.hpp"
 #include "reader/parameter_fields.hpp"
 #include "reader/parameter_loop.hpp"
@@ -50,11 +51,36 @@ std::size_t ParseLengths(PadScan& scan, const char* value, std::uint32_t minCoun
                          const char* countError, const char* headline)
 {
     std::size_t consumed = ParseCountedNumbers(scan.param, value, minCount, maxCount, countError, headline);
+    if (scan.defaultUnitScale == 0.0) [[unlikely]]
+        scan.facts.zeroedLength |= UsesDefaultUnit(scan.param);
     ConvertLengths(scan.param, scan.defaultUnitScale);
     return consumed;
 }
 
 // Each handler scans and uses the value that begins at value and returns the bytes consumed.
+
+// A layer name that is likely a copper layer's typed wrong: in another letter
+// case, a letter or two off, or one word of it alone, as an unquoted
+// Layer: Top Copper leaves it. Other names ("Signals", "Top Silk") are not.
+[[gnu::cold]] void CheckCopperLayerMeant(PadScan& scan, const char* value)
+{
+    static constexpr std::string_view kCopperLayers[] = {"Top Copper", "Bottom Copper"};
+    std::string_view name(scan.param.text);
+    if (name.size() >= sizeof scan.facts.layer)
+        return;
+    std::string_view meant = NearMiss(name, kCopperLayers);
+    if (meant.empty()) {
+        for (std::string_view copper : kCopperLayers) {
+            if (EqualButCase(name, copper.substr(0, copper.find(' '))))
+                meant = copper;
+        }
+    }
+    if (meant.empty())
+        return;
+    scan.facts.copperLayerMeant = meant;
+    scan.facts.layerAt = value;
+    std::memcpy(scan.facts.layer, name.data(), name.size() + 1);
+}
 
 std::size_t ReadLayer(PadScan& scan, const char* value)
 {
@@ -63,6 +89,8 @@ std::size_t ReadLayer(PadScan& scan, const char* value)
         scan.pad.layer = kTopCopper;
     else if (Equals(scan.param.text, "Bottom Copper"))
         scan.pad.layer = kBottomCopper;
+    else if (scan.warnings)
+        CheckCopperLayerMeant(scan, value);
     return consumed;
 }
 
@@ -96,8 +124,6 @@ std::size_t ReadRotation(PadScan& scan, const char* value)
         scan.facts.rotationAt = value;
         scan.facts.rotationTurns = param.values[0];
     }
-    if (scan.warnings)
-        scan.warnings->CheckUtf8Behind(value, consumed);
     ConvertAngle(param);
     scan.pad.rotation = param.values[0];
     return consumed;
@@ -195,7 +221,9 @@ void PadLine::Read(const char* line)
     pad.net[0] = '\0';
     scan_.facts.hasCenter = false;
     scan_.facts.hasHole = false;
+    scan_.facts.zeroedLength = false;
     scan_.facts.rotationInTurns = false;
+    scan_.facts.copperLayerMeant = {};
 
     ScanParameters(line, kPadKeyword.size(), scan_.param, [this](const char* value) {
         return ReadParameter(scan_, value, std::make_index_sequence<std::size(kPadParameters)>());

@@ -5,6 +5,7 @@
 #include "reader/param_value.hpp"
 
 #include <cstddef>
+#include <string_view>
 
 class ComponentWarnings;
 
@@ -13,6 +14,7 @@ class ComponentWarnings;
 struct PadLineFacts {
     bool hasCenter = false;
     bool hasHole = false;
+    bool zeroedLength = false; // a length in the default unit, which is 0
     bool rotationInTurns = false; // a Rotation of more than one turn, without the degree mark
     double rotationTurns = 0;     // that Rotation as written
     const char* rotationAt = nullptr;
@@ -25,12 +27,17 @@ struct PadLineFacts {
     std::size_t pinLength = 0;
     std::size_t netLength = 0;
     const char* netAt = nullptr;
+    // A Layer that names no copper layer but is close to one: the name meant,
+    // and the value as written; empty otherwise.
+    std::string_view copperLayerMeant;
+    const char* layerAt = nullptr;
+    char layer[16] = {};
 };
 
 class PadLine {
 public:
     // Reads into pad, whose reference the component reader keeps; a Pad::
-    // parameter of no known name, and a UTF-8 degree sign, go to warnings.
+    // parameter of no known name goes to warnings.
     PadLine(ParamValue& param, double defaultUnitScale, PadRecord& pad, ComponentWarnings& warnings)
         : scan_{param, defaultUnitScale, pad, &warnings, {}}
     {

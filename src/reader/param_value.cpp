@@ -65,8 +65,10 @@ void StoreShort(char (&field)[N], const char* from, std::size_t length)
 
 // mark := 0xB0 | '"' | "mm", directly behind a number. ch is the byte behind the
 // number and pos stands behind ch. Stores the mark and returns the byte behind it,
-// moving pos behind that byte; without a mark returns ch itself.
-char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark)
+// moving pos behind that byte; without a mark returns ch itself. The degree
+// sign written in UTF-8 (C2 B0) is the degree mark too, and where the first
+// one stands is kept in utf8At.
+char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark, const char*& utf8At)
 {
     if (static_cast<unsigned char>(ch) == 0xB0) {
         mark = UnitMark::Degree;
@@ -80,6 +82,13 @@ char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark)
         if (at[pos] != 'm')
             FatalParseError({"mili-meters", at + pos - 1, kUnitMarksNote, "unknown unit", ParseError::Found::Word});
         mark = UnitMark::Millimetre;
+        pos += 2;
+        return at[pos - 1];
+    }
+    if (static_cast<unsigned char>(ch) == 0xC2 && static_cast<unsigned char>(at[pos]) == 0xB0) [[unlikely]] {
+        mark = UnitMark::Degree;
+        if (!utf8At)
+            utf8At = at + pos - 1;
         pos += 2;
         return at[pos - 1];
     }
@@ -178,7 +187,7 @@ std::size_t ParamValue::ParseNumbers(const char* at)
         if (length == 0 || at[pos + length] == '\0')
             FailNumber(at, pos, length);
         pos += length + 1;
-        char ch = TakeUnitMark(at, pos, at[pos - 1], unitMarks[i]);
+        char ch = TakeUnitMark(at, pos, at[pos - 1], unitMarks[i], utf8DegreeAt);
         if (EndsList(ch)) {
             count = static_cast<std::uint32_t>(i + 1);
             // Only a unit mark can stand right before the end of the text: the

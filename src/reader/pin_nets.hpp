@@ -1,4 +1,4 @@
-// One pin on two nets: a reference and pin recorded with two nets, in one component or in any two of one reference.
+// One pin recorded twice, on one net or on two: a reference and pin met again, in one component or in any two of one reference.
 #pragma once
 
 #include "pads/pad_set.hpp"
@@ -50,6 +50,7 @@ class PinNets {
 public:
     struct Conflict {
         bool found = false;
+        bool sameNet = false; // the pin is written twice on one net; else it is on two nets
         std::string_view otherNet;
         std::uint64_t otherLine = 0;  // of the earlier pad, or of the earlier component's line
         bool otherComponent = false; // the earlier record is another component's of the same reference
@@ -73,7 +74,8 @@ public:
     // each filled a small page at a time (see PadSet::PlanForManyRecords).
     void PlanForManyReferences() { firstReferenceSlots_ = std::max(firstReferenceSlots_, kManyReferenceSlots); }
 
-    // The record just inserted into pads, of the open component, read on line.
+    // The record just inserted into pads, of the open component, read on line:
+    // the earlier record of its reference and pin, when there is one on a net.
     Conflict Recorded(const char (&pin)[kPinFieldSize], std::size_t pinLength, std::string_view net,
                       std::uint64_t line, const PadSet& pads);
 
@@ -186,11 +188,10 @@ inline PinNets::Conflict PinNets::Recorded(const char (&pin)[kPinFieldSize], std
         return {};
     std::uint64_t insertion = earlier->number - 1;
     std::string_view earlierNet = pads.InsertedPinAndNet(insertion).net;
-    if (earlierNet == net)
-        return {};
+    const bool sameNet = earlierNet == net;
     if (insertion >= componentFirst_)
-        return {true, earlierNet, padLines_[insertion - componentFirst_], false};
-    return {true, earlierNet, EarlierComponentLine(insertion), true};
+        return {true, sameNet, earlierNet, padLines_[insertion - componentFirst_], false};
+    return {true, sameNet, earlierNet, EarlierComponentLine(insertion), true};
 }
 
 inline const PinNets::Pin* PinNets::PinTable::FindOrAdd(std::uint64_t hash, std::uint64_t insertion,

@@ -18,6 +18,15 @@ void ConvertLengths(ParamValue& value, double defaultUnitScale)
     }
 }
 
+bool UsesDefaultUnit(const ParamValue& value)
+{
+    for (std::uint32_t i = 0; i < value.count; ++i) {
+        if (value.unitMarks[i] != UnitMark::Inch && value.unitMarks[i] != UnitMark::Millimetre)
+            return true;
+    }
+    return false;
+}
+
 void ConvertAngle(ParamValue& value)
 {
     if (value.unitMarks[0] != UnitMark::Degree)

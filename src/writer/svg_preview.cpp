@@ -614,7 +614,7 @@ public:
         Pad(pad);
     }
 
-    void Tail(std::size_t through, std::size_t surface, std::size_t nets, std::u32string_view fileName)
+    void Tail(std::size_t through, std::size_t surface, PadSet::Nets nets, std::u32string_view fileName)
     {
         const PictureLayout& l = layout_;
         if (inNet_)
@@ -639,8 +639,10 @@ public:
         // In the words of the summary on standard error.
         const std::size_t records = through + surface;
         text_ << ": " << records << (records == 1 ? " test record (" : " test records (") << through
-              << " through-hole, " << surface << " surface), " << nets << (nets == 1 ? " net" : " nets")
-              << "</text>\n"
+              << " through-hole, " << surface << " surface), " << nets.named << (nets.named == 1 ? " net" : " nets");
+        if (nets.withoutNet != 0)
+            text_ << ", " << nets.withoutNet << (nets.withoutNet == 1 ? " pad" : " pads") << " without a net";
+        text_ << "</text>\n"
               << "</svg>\n";
         elements_ += 3 + (l.origin ? 1 : 0);
     }
@@ -858,12 +860,15 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
     const Survey& survey = surveyed.Get().survey;
     const std::size_t through = pads.Count(PadKind::Through);
     const std::size_t surface = pads.Count(PadKind::Surface);
-    const std::size_t nets = pads.CountNets().Total();
-    // The caption: the name, 44 characters of words and three counts.
+    const PadSet::Nets nets = pads.CountNets();
+    // The caption: the name, 44 characters of words and three counts, and 22
+    // and a count more for pads without a net.
     std::size_t digits = 1;
-    for (std::size_t records = through + surface + nets; records >= 10; records /= 10)
+    for (std::size_t records = through + surface + nets.Total(); records >= 10; records /= 10)
         ++digits;
-    const PictureLayout layout = PictureLayoutFor(survey, fileName.size() + 44 + 3 * digits);
+    const std::size_t captionLength =
+        fileName.size() + 44 + 3 * digits + (nets.withoutNet != 0 ? 22 + digits : 0);
+    const PictureLayout layout = PictureLayoutFor(survey, captionLength);
     // The pads' own titles go where they keep the file within what every viewer takes.
     const std::size_t withoutTitles = kFixedElements + 2 * survey.groups + survey.Components() +
                                       survey.drawn + survey.ringed + 2 * survey.undrawn;

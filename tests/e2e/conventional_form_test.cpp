@@ -18,12 +18,14 @@ using e2e::kBadBoard;
 using e2e::kBoard;
 using e2e::LegacyNetlist;
 
+// With the closing line that counts a file's errors and warnings.
 const std::string kBadBoardDiagnostics =
     "bad.pcb:5:25: error: unknown unit 'mil'\n"
     "    5 | Pad:: Type: S1 Center: 1mil,2mm Pin: 1 Signal: GND\n"
     "      |                         ^\n"
     "bad.pcb:5:25: note: the unit marks are mm (millimetres), \" (inches) and the degree sign (byte 0xB0), written "
-    "right behind the number; a number without a mark is in the default unit\n";
+    "right behind the number; a number without a mark is in the default unit\n"
+    "bad.pcb: 1 error\n";
 
 // Every from in text as to.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
@@ -57,7 +59,7 @@ std::string StrayPadWarnings(int shown)
     if (shown < 12)
         warnings += "stray.pcb: note: " + std::to_string(12 - shown) +
                     " more warnings about pads outside any component not shown (12 in all)\n";
-    return warnings;
+    return warnings + "stray.pcb: 12 warnings\n";
 }
 const std::string kStrayPadWarnings = StrayPadWarnings(10);
 
@@ -66,7 +68,8 @@ const std::string kFatalPinWarning =
     "nopin.pcb:5:1: error: 1 record has a pin name wider than its 4 columns: it is written whole, the columns "
     "behind it shift, and strict readers may reject the record [--fatal-warnings]\n"
     "nopin.pcb:5:1: note: the record: 327GND              U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0\n"
-    "nopin.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n";
+    "nopin.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n"
+    "nopin.pcb: 1 error\n";
 
 // Three malformed parameters, the third in a Component:: line whose pad is malformed too.
 const std::string kBoardWithSlips =
@@ -172,17 +175,19 @@ TEST(ConventionalForm, Cases)
          {"--fatal-warnings", "board.pcb"}, {{"board.pcb", kBoard}}, "", "", "", 0, {{"board.ipc", boardNetlist}}},
         {"every malformed parameter told in one run, and no netlist",
          {"--", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "",
-         kSlipDiagnostics[0] + kSlipDiagnostics[1] + kSlipDiagnostics[2], 2, {}},
+         kSlipDiagnostics[0] + kSlipDiagnostics[1] + kSlipDiagnostics[2] + "slips.pcb: 3 errors\n", 2, {}},
         {"--max-errors=N stops reading at the Nth, and says so",
          {"--max-errors=2", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "",
          kSlipDiagnostics[0] + kSlipDiagnostics[1] +
-             "slips.pcb: note: stopped reading after 2 errors; --max-errors=0 reads to the end\n",
+             "slips.pcb: note: stopped reading after 2 errors; --max-errors=0 reads to the end\n"
+             "slips.pcb: 2 errors\n",
          2, {}},
         {"--max-errors=1 stops at the first, as the one-argument form does",
-         {"--max-errors=1", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "", kSlipDiagnostics[0], 2, {}},
+         {"--max-errors=1", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "",
+         kSlipDiagnostics[0] + "slips.pcb: 1 error\n", 2, {}},
         {"--max-errors=0 reads to the end",
          {"--max-errors=0", "slips.pcb"}, {{"slips.pcb", kBoardWithSlips}}, "", "",
-         kSlipDiagnostics[0] + kSlipDiagnostics[1] + kSlipDiagnostics[2], 2, {}},
+         kSlipDiagnostics[0] + kSlipDiagnostics[1] + kSlipDiagnostics[2] + "slips.pcb: 3 errors\n", 2, {}},
         {"--max-errors needs a number", {"--max-errors=-1", "board.pcb"}, {{"board.pcb", kBoard}}, "", "",
          "circad2ipc: option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)\n" + usage, 64,
          {}},

@@ -34,6 +34,7 @@ TEST(FileSystem, FileSizeLimitLeavesNoOutputAndSaysSo)
     std::string board = kEmptyBoard + "Units:: Default: 1mm\nComponent:: P1: U1\n";
     for (int i = 0; i < 30'000; ++i)
         board += "Pad:: Type: S1 Center: 1mm,2mm Signal: GND\n"; // about 2 MB of netlist
+    board += "EndComp::\n";
     e2e::ScratchFolder folder;
     folder.WriteFile("board.pcb", board);
 

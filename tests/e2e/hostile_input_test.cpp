@@ -205,7 +205,7 @@ TEST(HostileInput, MillionBlankLines)
     // Blank lines are passed over everywhere and do not count as pad lines.
     std::string input = lf + "Contents: CIRCAD Version 6.0 Data File.\n" + lf + "File Type: PCB\n" + crlf +
                         "Units:: Default: 1mm\nComponent:: P1: U1\nPad:: Type: S1 Center: 1mm,2mm\n" + lf +
-                        "Pad:: Type: T1 Center: 3mm,4mm\n" + crlf;
+                        "Pad:: Type: T1 Center: 3mm,4mm\n" + crlf + "EndComp::\n";
     // Every LF and CR LF counts one line: the T1 pad stands on line 4,000,006.
     ExpectBoth(input, "board.ipc created successfully", 1,
                Netlist({"327                 U1    -.#001      PA00X+001000Y+002000X0000Y0000R000 S0",
@@ -272,7 +272,7 @@ std::string LargeBoard()
     board.reserve(board.size() + 150'000 * pad.size());
     for (int i = 0; i < 150'000; ++i)
         board += pad;
-    return board;
+    return board + "EndComp::\n";
 }
 
 // The pads do not fit in 32 MB: the run stops reading, says so, and writes

@@ -70,7 +70,8 @@ TEST(StrictColumns, OnePadMoreWithoutPinIsRefusedAtItsLine)
         "      | ^\n"
         "board.pcb:34700:1: note: give the component's pads Pin names, or split it\n"
         "circad2ipc: board.pcb: Not converted with --strict-columns: a component has more pads without Pin than "
-        "generated names\n");
+        "generated names\n"
+        "board.pcb: 1 error\n");
     EXPECT_FALSE(fs::exists(folder.Path() / "board.ipc"));
 }
 

@@ -29,7 +29,8 @@ TEST(TerminalSummary, EndsTheDiagnosticsBeforeTheOutcomeLine)
 
     auto [banner, rest] = e2e::SplitBanner(shown);
     EXPECT_TRUE(e2e::IsBanner(banner)) << banner;
-    // 4 + 4 + 2 pads of U1, J1 and C1; the T0 pad of MH1 is not recorded.
+    // 4 + 4 + 2 pads of U1, J1 and C1; the T0 pad of MH1 is not recorded. The
+    // one-argument form has no closing line, so the summary counts the warnings.
     EXPECT_TRUE(rest.ends_with("board.pcb: 10 test records (4 through-hole, 6 surface), 4 nets, 4 components; "
                                "pads not converted: 1 of type T0, T3 or none; 1 warning\n"
                                "board.ipc created successfully\n"))

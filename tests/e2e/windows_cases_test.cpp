@@ -38,14 +38,15 @@ const std::string kBadBoardDiagnostics =
 const fs::path kExampleBoard = PathFromUtf8(CIRCAD2IPC_EXAMPLES) / "board.pcb";
 const fs::path kExampleNetlist = PathFromUtf8(CIRCAD2IPC_EXPECTED) / "board.ipc";
 
-// The example's warnings under the name it was read by.
+// The example's warnings under the name it was read by, in the conventional form.
 std::string ExampleWarnings(const std::string& name)
 {
     return name + ":20:1: warning: 2 records have a pin name wider than its 4 columns: it is written whole, the "
                   "columns behind it shift, and strict readers may reject these records\n" +
            name + ":20:1: note: the first of them: 327GND              C1    -.#002      "
                   "PA02X+012700Y+007620X1016Y1270R090 S0\n" +
-           name + ":20:1: note: the conventional form's --strict-columns writes such records within their columns\n";
+           name + ":20:1: note: the conventional form's --strict-columns writes such records within their columns\n" +
+           name + ": 1 warning\n";
 }
 
 // The netlist of kBoard whose title line names the file by these bytes.
@@ -294,9 +295,10 @@ TEST(WindowsFiles, FailedRunKeepsTheEarlierNetlist)
     struct Case {
         std::vector<std::string> args;
         std::string expectedStdout; // behind the banner for the one-argument form
+        std::string expectedStderr;
     } const cases[] = {
-        {{"board.pcb"}, "Error: mili-meters\n"},
-        {{"--", "board.pcb"}, ""},
+        {{"board.pcb"}, "Error: mili-meters\n", kBadBoardDiagnostics},
+        {{"--", "board.pcb"}, "", kBadBoardDiagnostics + "board.pcb: 1 error\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -306,7 +308,7 @@ TEST(WindowsFiles, FailedRunKeepsTheEarlierNetlist)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), c.args);
 
-        ExpectRunOfForm(run, c.args, c.expectedStdout, 2, kBadBoardDiagnostics);
+        ExpectRunOfForm(run, c.args, c.expectedStdout, 2, c.expectedStderr);
         ExpectCrLfLineEnds(run);
         EXPECT_EQ(e2e::Snapshot(folder.Path()),
                   (std::map<std::string, std::string>{{"board.pcb", kBadBoard}, {"board.ipc", kEarlierNetlist}}));

@@ -72,10 +72,29 @@ INSTANTIATE_TEST_SUITE_P(EndingBytes, NumericListTest, testing::Values(
     ListCase{"1\xFF", 2, 1, {1}, {kNone}},
     ListCase{"1mm\xB0x", 4, 1, {1}, {kMm}},
     ListCase{"90\xB0\xB0", 4, 1, {90}, {kDeg}},
+    // The degree sign written in UTF-8 is the degree mark too; C2 alone ends the list.
+    ListCase{"90\xC2\xB0 x", 5, 1, {90}, {kDeg}},
+    ListCase{"90\xC2\xB0", 4, 1, {90}, {kDeg}},
+    ListCase{"1\xC2\xB0;2\xC2\xB0\xB0", 8, 2, {1, 2}, {kDeg, kDeg}},
+    ListCase{"1\xC2x", 2, 1, {1}, {kNone}},
+    ListCase{"1mm\xC2\xB0", 4, 1, {1}, {kMm}},
     ListCase{"2\"\xA0", 3, 1, {2}, {kInch}},
     ListCase{"1\x01", 2, 1, {1}, {kNone}},
     ListCase{"1\r\n", 2, 1, {1}, {kNone}},
     ListCase{"1\"\n", 3, 1, {1}, {kInch}}));
+
+// The first degree sign written in UTF-8 is kept for the reader's note; a
+// single-byte one, or a C2 that ends the list, is not one.
+TEST(NumericListTest, KeepsWhereTheFirstUtf8DegreeSignStands)
+{
+    ParamValue value;
+    const char* text = "1\xB0;2\xC2\xB0;3\xC2\xB0\n";
+    value.ParseNumbers(text);
+    EXPECT_EQ(value.utf8DegreeAt, text + 4);
+    ParamValue single;
+    single.ParseNumbers("1\xB0;2\xC2x\n");
+    EXPECT_EQ(single.utf8DegreeAt, nullptr);
+}
 
 TEST(NumericListTest, ReadsNotANumber)
 {
@@ -153,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Units, NumericListErrorTest, testing::Values(
     ErrorCase{"1mm\"\n", "unknown unit"},
     ErrorCase{"1\"\"\n", "unknown unit"},
     ErrorCase{"1\xB0\"\n", "unknown unit"},
+    ErrorCase{"1\xC2\xB0\"\n", "unknown unit"},
+    ErrorCase{"1\xC2\xB0x\n", "unknown unit"},
     ErrorCase{"1\"mm\n", "unknown unit"},
     ErrorCase{"1:2\n", "unknown unit"},
     ErrorCase{"1\x7F\n", "unknown unit"},
@@ -232,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Marks, UnitConversionAngleTest, testing::Values(
     AngleCase{"0.25mm\n", 90},
     AngleCase{"0.25\"\n", 90},
     AngleCase{"90\xB0\n", 90},
+    AngleCase{"90\xC2\xB0\n", 90},
     AngleCase{"-0.5\n", -180},
     AngleCase{"45.5\xB0", 45.5}));
 

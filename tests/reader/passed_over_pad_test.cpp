@@ -64,9 +64,10 @@ const Case kCases[] = {
     {" SubType: S1 Center: 1,2", 0, false},
     // A byte that ends a number list ends its value: the next name begins behind it.
     {" Center: 1,2 Rotation: 90\xB0\xB0Type: S1", 1, false},
+    {" Center: 1,2 Rotation: 90\xC2\xB0\xB0Type: S1", 1, false}, // the degree sign in UTF-8
     {" Center: 1,2 Size: 1mm\x01Type: S1", 1, false},
     // Type only as part of another name: "\xB0Type", "mm Type", "a  Type".
-    {" Center: 1,2 Rotation: 90\xC2\xB0Type: S1", 0, false},
+    {" Center: 1,2 Rotation: 90\xC3\xB0Type: S1", 0, false},
     {" Center: 1mm,2mm\rmm Type: S3", 0, false},
     {" Center: 1,2 Signal:\"x Pin: \"a  Type: S2", 0, false},
     // Lines the reader stops at inside a component, whatever their type.
@@ -76,6 +77,9 @@ const Case kCases[] = {
     {" Type: S1 Center: 1,2 Size: 1,2,3", 0, true},
     {" Type: S1 Center: 1e999,2", 0, true},
     {" Center: broken Type: S1", 0, true},
+    // A name right behind a unit mark, in either form of the degree sign.
+    {" Center: 1,2 Rotation: 90\xB0Type: S1", 0, true},
+    {" Center: 1,2 Rotation: 90\xC2\xB0Type: S1", 0, true},
     {" Type: T0 Center: 1,2 Size: 1,2,3", 0, true},
     {" ", 0, true},
 };

@@ -1,4 +1,4 @@
-// One pin on two nets: in one component, across the components of one reference, on boards of any size.
+// One pin met again, on two nets or on one: in one component, across the components of one reference, on boards of any size.
 #include "reader/pin_nets.hpp"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,9 @@ public:
         return line_;
     }
 
-    // "" when the pad contradicts nothing; else "A at 3" for an earlier pad at
-    // line 3 on net A, "A in 3" for a pad on net A in the component at line 3.
+    // "" when the pad meets no earlier one; else "A at 3" for an earlier pad at
+    // line 3 on net A, "A in 3" for a pad on net A in the component at line 3,
+    // and "=A at 3", "=A in 3" for one on the same net (the pin written twice).
     std::string Pad(const std::string& pin, const std::string& net = "")
     {
         std::memset(record_.pin, 0, sizeof record_.pin);
@@ -55,7 +56,8 @@ public:
         PinNets::Conflict conflict = pinNets_.Recorded(record_.pin, pin.size(), net, ++line_, pads_);
         if (!conflict.found)
             return "";
-        return std::string(conflict.otherNet) + (conflict.otherComponent ? " in " : " at ") +
+        return (conflict.sameNet ? "=" : "") + std::string(conflict.otherNet) +
+               (conflict.otherComponent ? " in " : " at ") +
                std::to_string(conflict.otherLine);
     }
 
@@ -82,7 +84,7 @@ TEST(PinNets, PinOnTwoNetsInOneComponent)
     EXPECT_EQ(lines.Pad("1"), "");     // line 2
     EXPECT_EQ(lines.Pad("1", "A"), ""); // line 3
     EXPECT_EQ(lines.Pad("2", "A"), "");
-    EXPECT_EQ(lines.Pad("1", "A"), "");
+    EXPECT_EQ(lines.Pad("1", "A"), "=A at 3");
     EXPECT_EQ(lines.Pad("1"), "");
     EXPECT_EQ(lines.Pad("1", "B"), "A at 3");
     EXPECT_EQ(lines.Pad("1", "C"), "A at 3");
@@ -103,7 +105,7 @@ TEST(PinNets, PinOnTwoNetsAcrossTheComponentsOfOneReference)
     std::uint64_t other = lines.Component("R1");
     lines.Pad("3", "C");
     std::uint64_t second = lines.Component("U1");
-    EXPECT_EQ(lines.Pad("1", "A"), "");
+    EXPECT_EQ(lines.Pad("1", "A"), Joined("=A in ", first));
     EXPECT_EQ(lines.Pad("1", "B"), Joined("A in ", first));
     EXPECT_EQ(lines.Pad("2", "B"), ""); // the first had it without a net
     EXPECT_EQ(lines.Pad("3", "D"), ""); // R1's pin 3 is another pin
@@ -114,7 +116,7 @@ TEST(PinNets, PinOnTwoNetsAcrossTheComponentsOfOneReference)
     EXPECT_EQ(lines.Pad("1", "C"), Joined("A in ", first));
     EXPECT_EQ(lines.Pad("2", "C"), Joined("B in ", second));
     EXPECT_EQ(lines.Pad("3", "C"), Joined("D in ", second));
-    EXPECT_EQ(lines.Pad("4", "E"), "");
+    EXPECT_EQ(lines.Pad("4", "E"), Joined("=E in ", second));
     EXPECT_EQ(lines.Pad("5", "G"), "");
     lines.Component("R1");
     EXPECT_EQ(lines.Pad("3", "D"), Joined("C in ", other));
@@ -156,14 +158,15 @@ TEST(PinNets, ManyComponentsOfOneReference)
     constexpr int kComponents = 3000;
     Lines lines;
     std::uint64_t first = lines.Component("U1");
-    for (int pad = 0; pad < kComponents; ++pad)
-        ASSERT_EQ(lines.Pad("P", "A"), "");
+    ASSERT_EQ(lines.Pad("P", "A"), "");
+    for (int pad = 1; pad < kComponents; ++pad)
+        ASSERT_EQ(lines.Pad("P", "A"), "=A at 2");
     // Each later component: P on A again, and one of Q0 to Q6, on N in the first
     // seven of them and on M in every one behind.
     std::vector<std::uint64_t> componentLines;
     for (int component = 0; component < kComponents; ++component) {
         componentLines.push_back(lines.Component("U1"));
-        ASSERT_EQ(lines.Pad("P", "A"), "") << component;
+        ASSERT_EQ(lines.Pad("P", "A"), Joined("=A in ", first)) << component;
         std::string expected = component < 7 ? "" : Joined("N in ", componentLines[component % 7]);
         ASSERT_EQ(lines.Pad(Joined("Q", component % 7), component < 7 ? "N" : "M"), expected) << component;
     }
@@ -194,10 +197,10 @@ TEST(PinNets, FoundFarBeyondAnyFixedSize)
         lines.Component("R0");
         EXPECT_EQ(lines.Pad("1", "X"), Joined("N0 in ", componentLines.front()));
         lines.Component("R29999");
-        EXPECT_EQ(lines.Pad("1", "N29999"), "");
+        EXPECT_EQ(lines.Pad("1", "N29999"), Joined("=N29999 in ", componentLines.back()));
         EXPECT_EQ(lines.Pad("1", "X"), Joined("N29999 in ", componentLines.back()));
         lines.Component("U1");
-        EXPECT_EQ(lines.Pad("4000", "N4000"), "");
+        EXPECT_EQ(lines.Pad("4000", "N4000"), Joined("=N4000 in ", wide));
         EXPECT_EQ(lines.Pad("4001", "X"), Joined("N4001 in ", wide));
         EXPECT_EQ(lines.Pad(std::to_string(kPins - 1), "Y"), Joined("N4999 in ", wide));
     }

@@ -112,7 +112,8 @@ TEST(SvgPreview, OneElementPerRecordPlacedAsInTheNetlist)
     // A value with no drawing keeps its element and title, without geometry.
     EXPECT_EQ(ElementOf(svg, "R1-1"), "<g class=\"x\"><title>R1-1, top, not drawn: a value out of range</title></g>");
     EXPECT_EQ(GroupOf(svg, "N1"), group("N1") + "<title>N1</title>\r\n" + ElementOf(svg, "R1-1") + "\r\n</g>");
-    EXPECT_NE(svg.find(">board.ipc: 6 test records (1 through-hole, 5 surface), 6 nets</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">board.ipc: 6 test records (1 through-hole, 5 surface), 5 nets, 1 pad without a net</text>"),
+              std::string::npos);
 }
 
 // The legend shows each mark with its words; each component's name stands at
@@ -161,7 +162,7 @@ TEST(SvgPreview, HostileNamesAreTextNeverMarkup)
 }
 
 // A net's colour comes from its name alone, so it is the same in every run;
-// the caption counts each record without a net as a net of its own, as the
+// the caption counts the nets, and the records without a net apart, as the
 // summary does; a name in UTF-8 is shown as such.
 TEST(SvgPreview, ANetHasOneColourAndTheSetOfNetsIsCounted)
 {
@@ -178,7 +179,8 @@ TEST(SvgPreview, ANetHasOneColourAndTheSetOfNetsIsCounted)
     EXPECT_EQ(Count(svg, "<g class=\"c4\"><title>GND</title>"), 1u);
     EXPECT_EQ(Count(svg, "<g class=\"n\">"), 2u);
     EXPECT_NE(svg.find("<title>Gr\xc3\xb6\xc3\x9f</title>"), std::string::npos);
-    EXPECT_NE(svg.find("5 test records (0 through-hole, 5 surface), 4 nets"), std::string::npos);
+    EXPECT_NE(svg.find("5 test records (0 through-hole, 5 surface), 2 nets, 2 pads without a net</text>"),
+              std::string::npos);
 }
 
 // A large set is formatted in chunks on two threads: nets that run across
