@@ -175,9 +175,13 @@ void ComponentWarnings::WarnLayerNearCopper(const PadLineFacts& line)
     diagnostics_->Warn(at, text.View());
     // A bare Layer: Top Copper reads as Top alone.
     std::string_view meant = line.copperLayerMeant;
-    if (written.size() < meant.size() && meant[written.size()] == ' ' &&
-        EqualButCase(written, meant.substr(0, written.size())) && *line.layerAt != '"')
-        diagnostics_->Note(at, "a value with blanks needs double quotes, as in Layer: \"Top Copper\"");
+    const bool firstWordAlone = written.size() < meant.size() && meant[written.size()] == ' ' &&
+                                EqualButCase(written, meant.substr(0, written.size()));
+    if (!firstWordAlone || *line.layerAt == '"')
+        return;
+    DiagnosticText note;
+    note << "a value with blanks needs double quotes, as in Layer: \"" << meant << "\"";
+    diagnostics_->Note(at, note.View());
 }
 
 void ComponentWarnings::WarnRotationInTurns(const PadLineFacts& line)
