@@ -65,9 +65,11 @@ std::size_t ParseLengths(PadScan& scan, const char* value, std::uint32_t minCoun
 [[gnu::cold]] void CheckCopperLayerMeant(PadScan& scan, const char* value)
 {
     static constexpr std::string_view kCopperLayers[] = {"Top Copper", "Bottom Copper"};
+    // Two edits from 10 or 13 letters, or Top or Bottom: other lengths are not looked at.
     std::string_view name(scan.param.text);
-    if (name.size() >= sizeof scan.facts.layer)
+    if ((name.size() < 8 || name.size() > 15) && name.size() != 3 && name.size() != 6)
         return;
+    static_assert(sizeof scan.facts.layer > 15);
     std::string_view meant = NearMiss(name, kCopperLayers);
     if (meant.empty()) {
         for (std::string_view copper : kCopperLayers) {
