@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class Diagnostics;
+class ProgressLine;
 
 struct InputReader {
     explicit InputReader(TextInput& source) : input(source) {}
@@ -46,6 +47,7 @@ struct InputReader {
     Diagnostics* diagnostics = nullptr; // none: nothing is reported
     bool strictColumns = false;         // refuse the pads the strict columns cannot hold (StrictRefusal)
     ReadingErrors errors;               // the component section reads on past its parse errors up to their limit
+    ProgressLine* progress = nullptr;   // told when the reading turns to sorting; none: nobody is
 
 private:
     // Cheap unless the input has kept a CR somewhere: then the line is searched for them.
