@@ -6,8 +6,10 @@
 #include "writer/strict_columns_writer.hpp"
 #include "writer/svg_preview.hpp"
 
+#include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,43 +34,47 @@ private:
 
 class StrictNetlistWriter final : public OutputWriter {
 public:
-    std::string Prepare(const BoardToWrite& board) override
-    {
-        aliases_ = std::make_unique<StrictAliases>();
-        return aliases_->Build(board.pads);
-    }
+    explicit StrictNetlistWriter(std::shared_ptr<StrictAliases> aliases) : aliases_(std::move(aliases)) {}
+    std::string Prepare(const BoardToWrite& board) override { return aliases_->Build(board.pads); }
     void Write(TextOutput& output, const BoardToWrite& board) override
     {
         WriteStrictColumns(output, board.fileName, board.pads, *aliases_);
     }
+    void ReportWritten(Diagnostics& diagnostics) override { ReportStrictColumns(diagnostics, aliases_->Changed()); }
 
 private:
-    std::unique_ptr<StrictAliases> aliases_;
+    std::shared_ptr<StrictAliases> aliases_; // shared with the preview
 };
 
 class PreviewWriter final : public OutputWriter {
 public:
+    explicit PreviewWriter(std::shared_ptr<const StrictAliases> strict) : strict_(std::move(strict)) {}
     void WorkAhead(const BoardToWrite& board) override
     {
         try {
-            surveyed_.emplace(board.pads);
+            surveyed_.emplace(board.pads, Netlist());
         } catch (const std::bad_alloc&) {
         }
     }
     void Write(TextOutput& output, const BoardToWrite& board) override
     {
-        elements_ = surveyed_ ? WriteSvgPreview(output, board.fileName, board.pads, *surveyed_)
-                              : WriteSvgPreview(output, board.fileName, board.pads);
+        elements_ = surveyed_ ? WriteSvgPreview(output, board.fileName, board.pads, *surveyed_, Netlist())
+                              : WriteSvgPreview(output, board.fileName, board.pads, Netlist());
         surveyed_.reset();
     }
     void ReportWritten(Diagnostics& diagnostics) override { ReportLargePreview(diagnostics, elements_); }
     void ReportBeforeWriting(Diagnostics& diagnostics, const BoardToWrite& board) override
     {
+        // Before the aliases are worked out: the names do not change the count.
         TextOutput nowhere = TextOutput::ToNowhere();
-        ReportLargePreview(diagnostics, WriteSvgPreview(nowhere, board.fileName, board.pads));
+        const PreviewOf counted{strict_ != nullptr, nullptr};
+        ReportLargePreview(diagnostics, WriteSvgPreview(nowhere, board.fileName, board.pads, counted));
     }
 
 private:
+    PreviewOf Netlist() const { return {strict_ != nullptr, strict_.get()}; }
+
+    std::shared_ptr<const StrictAliases> strict_;
     std::optional<PreviewSurvey> surveyed_;
     std::size_t elements_ = 0;
 };
@@ -80,12 +86,12 @@ std::unique_ptr<OutputWriter> MakeNetlistWriter()
     return std::make_unique<NetlistWriter>();
 }
 
-std::unique_ptr<OutputWriter> MakeStrictNetlistWriter()
+std::unique_ptr<OutputWriter> MakeStrictNetlistWriter(std::shared_ptr<StrictAliases> aliases)
 {
-    return std::make_unique<StrictNetlistWriter>();
+    return std::make_unique<StrictNetlistWriter>(std::move(aliases));
 }
 
-std::unique_ptr<OutputWriter> MakePreviewWriter()
+std::unique_ptr<OutputWriter> MakePreviewWriter(std::shared_ptr<const StrictAliases> strict)
 {
-    return std::make_unique<PreviewWriter>();
+    return std::make_unique<PreviewWriter>(std::move(strict));
 }

@@ -132,10 +132,12 @@ Outcome ParseErrorsTold(ConversionRun& run, const ReadingErrors& errors)
 
 // The input read to its end into pads, or the outcome of a board that could
 // not be, told.
-std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pads, BoardReading& reading)
+std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pads, BoardReading& reading,
+                               ProgressLine* progress)
 {
     // The line buffer is too large for a stack frame worth keeping small.
     auto reader = std::make_unique<InputReader>(input);
+    reader->progress = progress;
     reader->diagnostics = &run.diagnostics;
     reader->strictColumns = run.conversion.strictColumns;
     reader->errors.Limit(run.maxErrors);
@@ -246,7 +248,7 @@ Outcome Convert(ConversionRun& run)
             input->CountReadsIn(progress->BytesRead());
             progress->Phase("reading", input->RegularFileSize());
         }
-        if (std::optional<Outcome> failed = ReadInto(run, *input, pads, reading))
+        if (std::optional<Outcome> failed = ReadInto(run, *input, pads, reading, progress ? &*progress : nullptr))
             return *failed;
     } // the input's block goes before the outputs take theirs
     if (reading.HeaderIncomplete()) {

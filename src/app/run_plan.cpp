@@ -31,10 +31,13 @@ PlannedConversion PlanFile(const CommandLine& line, std::string_view input)
     // One entry per output, written in this order: a new format is its
     // writer (output_formats) and one entry here.
     std::string netlistPath = target == OutputTarget::StandardOutput ? "-" : std::move(netlist);
+    // The preview draws the strict netlist as it is written: its aliases are the netlist's.
+    auto aliases = line.strictColumns ? std::make_shared<StrictAliases>() : nullptr;
     conversion.outputs.push_back({"the netlist", target, std::move(netlistPath),
-                                  line.strictColumns ? MakeStrictNetlistWriter() : MakeNetlistWriter()});
+                                  aliases ? MakeStrictNetlistWriter(aliases) : MakeNetlistWriter()});
     if (line.preview)
-        conversion.outputs.push_back({"the preview", OutputTarget::File, std::move(previewPath), MakePreviewWriter()});
+        conversion.outputs.push_back(
+            {"the preview", OutputTarget::File, std::move(previewPath), MakePreviewWriter(aliases)});
     return conversion;
 }
 

@@ -277,6 +277,28 @@ void ReportLargePreview(Diagnostics& diagnostics, std::size_t elements)
     diagnostics.Note(SourceLocation{}, "past that size the pads carry no titles of their own; their nets' groups keep theirs");
 }
 
+void ReportStrictColumns(Diagnostics& diagnostics, const StrictAliases::Counts& changed)
+{
+    if (!diagnostics.ShowsSummary())
+        return;
+    auto counted = [](DiagnosticText& text, std::uint64_t count, std::string_view one, std::string_view more) {
+        text << count << ' ' << (count == 1 ? one : more);
+    };
+    DiagnosticText text;
+    text << diagnostics.Path() << ": strict columns: aliases for ";
+    counted(text, changed.nets, "net", "nets");
+    text << ", ";
+    counted(text, changed.references, "reference", "references");
+    text << " and ";
+    counted(text, changed.pins, "pin", "pins");
+    text << "; ";
+    counted(text, changed.generatedPins, "generated pin name", "generated pin names");
+    text << " in the strict form (.001 for .#001); ";
+    counted(text, changed.clippedValues, "size or hole", "sizes or holes");
+    text << " written 9999 (true values on C  CLIP lines)\n";
+    diagnostics.Errors().Print(text.View());
+}
+
 void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads, bool countWarnings)
 {
     if (!diagnostics.ShowsSummary())

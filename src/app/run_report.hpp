@@ -9,6 +9,7 @@
 #include "reader/parse_error_report.hpp"
 #include "reader/strict_refusal.hpp"
 #include "writer/ipc356_writer.hpp"
+#include "writer/strict_aliases.hpp"
 
 #include <string_view>
 
@@ -47,6 +48,10 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, con
 // One line on what was converted and what not, only where a person reads
 // standard error; with the count of warnings where no closing line counts them.
 void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, const PadSet& pads, bool countWarnings);
+
+// Where the summary is shown, one line on what --strict-columns changed:
+// aliases by kind, generated pin names in the strict form, values clipped.
+void ReportStrictColumns(Diagnostics& diagnostics, const StrictAliases::Counts& changed);
 
 // The file-level warning on a preview of more elements than some viewers take; none for fewer.
 void ReportLargePreview(Diagnostics& diagnostics, std::size_t elements);

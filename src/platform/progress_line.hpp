@@ -29,6 +29,12 @@ public:
     // bytes, or the bytes read when the size is not known (0).
     void Phase(std::string_view name, std::uint64_t inputSize = 0);
     std::atomic<std::uint64_t>& BytesRead() { return bytesRead_; }
+    // The phase named last; empty before the first.
+    std::string_view CurrentPhase() const
+    {
+        const char* name = phase_.load(std::memory_order_acquire);
+        return {name, phaseLength_.load(std::memory_order_relaxed)};
+    }
 
     // With the line erased and kept from being drawn, writes what print does.
     template <typename Print>

@@ -4,6 +4,7 @@
 #include "platform/descriptor_io.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -87,15 +88,32 @@ bool TextInput::Refill()
         }
         if (got == 0)
             ended_ = true;
+        const std::uint64_t countedFrom = std::max(rawRead_, countedUpTo_);
         rawRead_ += static_cast<std::uint64_t>(got);
-        if (readCounter_ != nullptr)
-            readCounter_->store(rawRead_, std::memory_order_relaxed);
+        if (rawRead_ > countedFrom)
+            Count(rawRead_ - countedFrom);
         next_ = block;
         end_ = block + Translate(held + static_cast<std::size_t>(got));
         if (next_ != end_)
             return true;
     }
     return next_ != end_;
+}
+
+void TextInput::CountReadsIn(std::atomic<std::uint64_t>& counter)
+{
+    std::atomic<std::uint64_t>*& slot = readCounters_[readCounters_[0] == nullptr ? 0 : 1];
+    assert(slot == nullptr);
+    slot = &counter;
+    counter.fetch_add(rawRead_ > countedUpTo_ ? rawRead_ - countedUpTo_ : 0, std::memory_order_relaxed);
+}
+
+void TextInput::Count(std::uint64_t bytes)
+{
+    for (std::atomic<std::uint64_t>* counter : readCounters_) {
+        if (counter != nullptr)
+            counter->fetch_add(bytes, std::memory_order_relaxed);
+    }
 }
 
 // Turns the raw bytes at the start of the buffer into text in place and gives
@@ -161,6 +179,7 @@ FileResult<TextInput> TextInput::ReaderFrom(std::uint64_t offset) const
     }
     TextInput input = ForBlocks(FileDescriptor(fd), path_);
     input.readsFrom_ = static_cast<std::int64_t>(offset);
+    input.readCounters_[0] = readCounters_[0];
     return input;
 }
 

@@ -47,13 +47,14 @@ public:
     // True once a CR not followed by a line feed has been kept in the text,
     // which a reader counting physical lines must then look for.
     bool KeptCarriageReturn() const { return keptCr_; }
-    // From now on, every block read adds its raw bytes to counter, which
-    // another thread may read (a progress line); once a block, not once a line.
-    void CountReadsIn(std::atomic<std::uint64_t>& counter)
-    {
-        readCounter_ = &counter;
-        counter.store(rawRead_, std::memory_order_relaxed);
-    }
+    // Adds the raw bytes read so far to counter, and from now on those of
+    // every block read, which another thread may read (a progress line); once
+    // a block, not once a line. Up to two counters; a second input (ReaderFrom)
+    // adds its reads to this one's first, so that one count covers both.
+    void CountReadsIn(std::atomic<std::uint64_t>& counter);
+    // The raw bytes up to offset (from the start of this input) are counted
+    // already, read by a second input: the blocks read add only what lies beyond.
+    void CountedUpTo(std::uint64_t offset) { countedUpTo_ = offset; }
     // The size of a regular file being read; 0 for anything else.
     std::uint64_t RegularFileSize() const;
 
@@ -86,6 +87,7 @@ private:
     static TextInput ForBlocks(FileDescriptor fd, std::string path);
     char* Buffer() const { return static_cast<char*>(buffer_.Data()); }
     bool Refill(); // false at the end of the input; throws FileError
+    void Count(std::uint64_t bytes); // adds to every counter
     std::size_t Translate(std::size_t rawBytes);
 
     FileDescriptor fd_;      // none for bytes in memory
@@ -102,5 +104,6 @@ private:
     // A second input reads at offsets of its own (pread) from here; -1 for
     // one that reads at the descriptor's position.
     std::int64_t readsFrom_ = -1;
-    std::atomic<std::uint64_t>* readCounter_ = nullptr;
+    std::atomic<std::uint64_t>* readCounters_[2] = {};
+    std::uint64_t countedUpTo_ = 0;
 };

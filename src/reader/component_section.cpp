@@ -4,6 +4,7 @@
 #include "diagnostics/diagnostics.hpp"
 #include "platform/console.hpp"
 #include "platform/helper_thread.hpp"
+#include "platform/progress_line.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -73,7 +74,7 @@ public:
     // the rest of its reading; any other is stopped.
     void FinishReading()
     {
-        if (thread_ && bytesRead_.load(std::memory_order_relaxed) >= bytes_ / 10 * 9) {
+        if (thread_ && (g_sectionCut.firstWaits || bytesRead_.load(std::memory_order_relaxed) >= bytes_ / 10 * 9)) {
             std::unique_lock lock(mutex_);
             readingDone_.wait(lock, [this] { return readingEnded_; });
             return;
@@ -92,6 +93,8 @@ public:
         if (thread_)
             thread_->Join();
     }
+    // The raw bytes it read, from the cut on; once its reading is done.
+    std::uint64_t RawBytesRead() const { return input_.RawBytesRead(); }
     // The lines read and taken: the one it stopped in front of is not.
     std::uint64_t LinesTaken() const { return reader_.recordLinesRead - (ReadToTheEnd() ? 0 : 1); }
     ComponentReader& Reading() { return reading_; }
@@ -152,15 +155,19 @@ private:
 // The second part's lines and records taken over by the first thread's
 // reader, which then stands where the second part stopped. False where they
 // must be read in turn.
-bool TakeOver(InputReader& reader, ComponentReader& reading, PadSet& pads, SecondPart& second)
+bool TakeOver(InputReader& reader, ComponentReader& reading, PadSet& pads, SecondPart& second, std::uint64_t cut)
 {
     second.FinishReading();
+    // What it read is counted; this thread counts only what it reads beyond.
+    reader.input.CountedUpTo(cut + second.RawBytesRead());
     // The first thread stands at the cut's line: the second counted from 1 there.
     const std::uint64_t lineOffset = reader.lineNumber - 1;
     if (!second.Usable() || !reading.TakeOverPins(second.Reading(), lineOffset))
         return false;
     if (second.Sorts()) {
         // No record comes after: this thread sorts its own while the second sorts its.
+        if (reader.progress)
+            reader.progress->Phase("sorting");
         pads.Sort(std::stop_token());
     }
     second.FinishSorting();
@@ -183,7 +190,8 @@ ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScal
 {
     ComponentReader reading(reader, defaultUnitScale, pads);
     std::unique_ptr<SecondPart> second;
-    if (std::optional<std::uint64_t> cut = FindCut(reader.input)) {
+    const std::optional<std::uint64_t> cut = FindCut(reader.input);
+    if (cut) {
         if (FileResult<TextInput> input = reader.input.ReaderFrom(*cut)) {
             const std::uint64_t bytes = reader.input.RegularFileSize() - *cut;
             second = std::make_unique<SecondPart>(std::move(*input), bytes, reader, defaultUnitScale);
@@ -196,7 +204,7 @@ ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScal
     if (!reading.ReadLines())
         return reading.Finish();
     if (second && reader.input.Paused()) {
-        const bool taken = TakeOver(reader, reading, pads, *second);
+        const bool taken = TakeOver(reader, reading, pads, *second, *cut);
         second.reset();
         g_sectionCut.partsTakenOver += taken;
         // Lines the second part did not take are read here.

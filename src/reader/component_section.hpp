@@ -23,5 +23,7 @@ struct SectionCut {
     // Component:: lines the second thread reads before it stops, as if asked to.
     std::uint64_t secondStopsAfter = UINT64_MAX;
     std::uint64_t partsTakenOver = 0; // counted as they are, for the tests to see
+    // The first thread waits for the second's reading to end however little of it is done.
+    bool firstWaits = false;
 };
 inline SectionCut g_sectionCut;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class Diagnostics;
+class ProgressLine;
 
 struct InputReader {
     explicit InputReader(TextInput& source) : input(source) {}
@@ -47,6 +48,7 @@ struct InputReader {
     bool strictColumns = false;         // refuse the pads the strict columns cannot hold (StrictRefusal)
     bool utf8DegreeNoted = false;       // the note on a degree sign written in UTF-8 is told once
     ReadingErrors errors;               // the component section reads on past its parse errors up to their limit
+    ProgressLine* progress = nullptr;   // told when the reading turns to sorting; none: nobody is
 
 private:
     // Cheap unless the input has kept a CR somewhere: then the line is searched for them.

@@ -13,7 +13,8 @@ void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet&
 
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads, WideFieldReport& wide)
 {
-    output.Write("P  JOB\nP  UNITS CUST 1\nP  TITLE Testpoint Report for ");
+    output.Write("P  JOB\nP  UNITS CUST 1\nP  TITLE ");
+    output.Write(kTitleWords);
     // A control character (a line end above all) would end the title line
     // early and let the name write lines of its own.
     for (char32_t c : fileName)

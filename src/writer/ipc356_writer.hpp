@@ -7,6 +7,9 @@
 
 #include <string_view>
 
+// What the title line says in front of the netlist's file name.
+inline constexpr std::string_view kTitleWords = "Testpoint Report for ";
+
 // fileName is the output file name; each character up to U+00FF is written as
 // its byte, any other, and a control character (below U+0020, U+007F), as "?".
 void WriteIpc356(TextOutput& output, std::u32string_view fileName, const PadSet& pads, WideFieldReport& wide);

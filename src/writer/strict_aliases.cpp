@@ -63,6 +63,7 @@ struct StrictAliases::Gathered {
     std::vector<PinAlias> pinsNeeding;
     std::vector<PinAlias> pinsAsIs; // only those that begin with "$", as a pin's alias does
     std::vector<Clip> clips;
+    std::size_t generatedPins = 0;
     bool tooFar = false;
 };
 
@@ -88,12 +89,12 @@ void StrictAliases::Gather(const PadSet& pads, std::size_t first, std::size_t la
             addOnce(gathered.referencesNeeding, pad.reference);
         else if (pad.reference.find('$') != std::string_view::npos)
             addOnce(gathered.referencesAsIs, pad.reference);
-        if (!IsGeneratedPin(pad.pin)) {
-            if (!IsStrictName(pad.pin, kStrictPinWidth))
-                gathered.pinsNeeding.push_back({pad.reference, pad.pin, {}});
-            else if (pad.pin[0] == '$')
-                gathered.pinsAsIs.push_back({pad.reference, pad.pin, {}});
-        }
+        if (IsGeneratedPin(pad.pin))
+            ++gathered.generatedPins;
+        else if (!IsStrictName(pad.pin, kStrictPinWidth))
+            gathered.pinsNeeding.push_back({pad.reference, pad.pin, {}});
+        else if (pad.pin[0] == '$')
+            gathered.pinsAsIs.push_back({pad.reference, pad.pin, {}});
         if (pad.wideFields != 0) [[unlikely]] {
             gathered.tooFar = gathered.tooFar || (pad.wideFields & BitOf(RecordField::Coordinate)) != 0;
             if ((pad.wideFields & kClipped) != 0)
@@ -138,7 +139,9 @@ std::string StrictAliases::Build(const PadSet& pads)
         append(first.pinsAsIs, second.pinsAsIs);
         append(first.clips, second.clips);
         first.tooFar = first.tooFar || second.tooFar;
+        first.generatedPins += second.generatedPins;
     }
+    generatedPins_ = first.generatedPins;
     nets_ = std::move(first.nets);
     clips_ = std::move(first.clips);
     references_.clear();
@@ -284,4 +287,13 @@ void StrictAliases::WriteDeclarations(TextOutput& output) const
         line('X', clip.sizeX);
         line('Y', clip.sizeY);
     }
+}
+
+StrictAliases::Counts StrictAliases::Changed() const
+{
+    std::size_t clipped = 0;
+    for (const Clip& clip : clips_)
+        clipped += (clip.through && !FitsFourColumns(clip.hole)) + !FitsFourColumns(clip.sizeX) +
+                   !FitsFourColumns(clip.sizeY);
+    return {nets_.size(), references_.size(), pins_.size(), generatedPins_, clipped};
 }

@@ -29,6 +29,14 @@ public:
     // The alias lines, each ending in a line feed: nets, references, pins, clipped values.
     void WriteDeclarations(TextOutput& output) const;
 
+    // What the strict columns changed, for the summary: the aliases of each
+    // kind, the generated pin names written in the strict form (.001 for .#001),
+    // the sizes and holes written 9999.
+    struct Counts {
+        std::size_t nets, references, pins, generatedPins, clippedValues;
+    };
+    Counts Changed() const;
+
 private:
     struct ReferenceAlias {
         std::string_view original;
@@ -59,6 +67,7 @@ private:
     std::vector<ReferenceAlias> references_; // by original
     std::vector<PinAlias> pins_;             // by reference, then original
     std::vector<Clip> clips_;                // in output order
+    std::size_t generatedPins_ = 0;
 };
 
 // A size or hole that its four columns hold as the record writes it.

@@ -5,6 +5,7 @@
 #include "platform/page_mapping.hpp"
 #include "text/text_builder.hpp"
 #include "writer/chunks_on_two_threads.hpp"
+#include "writer/strict_aliases.hpp"
 #include "writer/xml_text.hpp"
 
 #include <algorithm>
@@ -59,6 +60,12 @@ bool ShapeOf(const RoundedPad& pad, Shape& shape)
     shape.height = std::abs(shape.height);
     shape.hole = std::abs(shape.hole);
     return drawable;
+}
+
+// The fields whose width a ring marks: any, or those the strict columns clip.
+unsigned RingedFields(const PreviewOf& netlist)
+{
+    return netlist.strictColumns ? BitOf(RecordField::Size) | BitOf(RecordField::Hole) : ~0u;
 }
 
 // Half the extent of the turned shape along x and y.
@@ -186,8 +193,8 @@ private:
 // one after another then, so its reference is looked up once for them all; a
 // reference met again later is found by places. The texts are the set's and
 // stay put as long as it does. Each new reference is marked in marks, if any.
-void SurveyRecords(const PadSet& pads, std::size_t first, std::size_t last, Survey& survey, ReferencePlaces& places,
-                   ReferenceMarks* marks = nullptr)
+void SurveyRecords(const PadSet& pads, std::size_t first, std::size_t last, unsigned ringedFields, Survey& survey,
+                   ReferencePlaces& places, ReferenceMarks* marks = nullptr)
 {
     Component* current = nullptr;
     pads.VisitInArrival(first, last, [&](const RoundedPad& pad) {
@@ -197,7 +204,8 @@ void SurveyRecords(const PadSet& pads, std::size_t first, std::size_t last, Surv
             return;
         }
         ++survey.drawn;
-        survey.ringed += pad.wideFields != 0 && pad.kind != PadKind::Through && pad.layer == kBottomCopper ? 1 : 0;
+        const bool ringed = (pad.wideFields & ringedFields) != 0;
+        survey.ringed += ringed && pad.kind != PadKind::Through && pad.layer == kBottomCopper ? 1 : 0;
         double alongX, alongY;
         HalfExtent(shape, alongX, alongY);
         auto x = static_cast<double>(shape.x);
@@ -227,7 +235,7 @@ void SurveyRecords(const PadSet& pads, std::size_t first, std::size_t last, Surv
 // into what one pass gives: a component of both halves takes in the second's
 // pads, one only of the second comes behind the first's in its order. Its
 // extent is a minimum and a maximum, which come out the same in any order.
-Survey SurveyOf(const PadSet& pads)
+Survey SurveyOf(const PadSet& pads, unsigned ringedFields)
 {
     const std::size_t count = pads.Size();
     const std::size_t half = count >= g_previewSurveyTwoThreadsFrom ? count / 2 : count;
@@ -252,14 +260,15 @@ Survey SurveyOf(const PadSet& pads)
                 try {
                     // Its map goes on this thread too.
                     ReferencePlaces secondPlaces(second.components.get_allocator());
-                    SurveyRecords(pads, half, count, second, secondPlaces);
+                    SurveyRecords(pads, half, count, ringedFields, second, secondPlaces);
                 } catch (const std::bad_alloc&) {
                     secondFailed = true;
                 }
             });
             secondSurveyed = helper->Started();
         }
-        SurveyRecords(pads, 0, secondSurveyed ? half : count, survey, places, secondSurveyed ? &*marks : nullptr);
+        SurveyRecords(pads, 0, secondSurveyed ? half : count, ringedFields, survey, places,
+                      secondSurveyed ? &*marks : nullptr);
     } // the helper is joined
     if (secondFailed)
         throw std::bad_alloc();
@@ -323,9 +332,34 @@ struct PictureLayout {
     bool origin;      // the origin is within the frame
 };
 
-// The legend's entries, each a swatch and its words.
+// The legend's entries, each a swatch and its words. The ring's words are
+// others, and shorter, for the strict columns: the legend is never wider.
 constexpr std::string_view kLegendWords[] = {"top", "bottom", "through-hole", "no net", "wider than its columns",
                                              "origin"};
+constexpr std::size_t kRingEntry = 4;
+constexpr std::string_view kClippedWords = "clipped to 9999";
+
+// Every text is set in units of its own, in which its font is this high.
+constexpr std::int64_t kWordsFont = 100;
+
+// The factor from a text's units to the board's for a font this high on the
+// board: font / 100, as a decimal.
+TextBuilder& Scale(TextBuilder& text, std::int64_t font)
+{
+    text << font / kWordsFont;
+    if (const std::int64_t hundredths = font % kWordsFont) {
+        text << '.' << static_cast<char>('0' + hundredths / 10);
+        if (hundredths % 10 != 0)
+            text << static_cast<char>('0' + hundredths % 10);
+    }
+    return text;
+}
+
+// A length on the board in the units of a text whose font is this high on the board.
+std::int64_t InWords(double board, std::int64_t font)
+{
+    return std::llround(board * static_cast<double>(kWordsFont) / static_cast<double>(font));
+}
 
 // At a generous 0.6 em a character.
 std::int64_t TextWidth(std::size_t chars, std::int64_t font)
@@ -459,28 +493,6 @@ std::string_view SideOf(const RoundedPad& pad)
     }
 }
 
-// The pad's own title: reference-pin, side, position; its net is its group's.
-void Title(TextBuilder& text, const RoundedPad& pad, const Shape* shape, bool wide)
-{
-    text << "<title>";
-    AppendXmlBytes(text, pad.reference);
-    text << '-';
-    AppendXmlBytes(text, pad.pin);
-    text << ", " << SideOf(pad) << ", ";
-    if (shape) {
-        text << "x ";
-        Millimetres(text, shape->x, shape->negativeX) << " y ";
-        Millimetres(text, shape->y, shape->negativeY) << " mm";
-    } else {
-        text << "not drawn: a value out of range";
-    }
-    if (pad.net.empty())
-        text << ", no net";
-    if (wide)
-        text << ", wider than its columns";
-    text << "</title>";
-}
-
 // A rectangle's place: x, y, width and height, each given twice its value so
 // that halves stay exact.
 TextBuilder& Box(TextBuilder& text, std::int64_t x2, std::int64_t y2, std::int64_t width, std::int64_t height)
@@ -516,8 +528,11 @@ class PictureWriter {
 public:
     // The pads' lines end in lineEnd: a line feed where the text's sink
     // stores it, the stored line end where the text goes out as it is.
-    PictureWriter(TextBuilder& text, const PictureLayout& layout, bool padTitles, std::string_view lineEnd = "\n")
-        : text_(text), layout_(layout), padTitles_(padTitles), lineEnd_(lineEnd)
+    PictureWriter(TextBuilder& text, const PictureLayout& layout, bool padTitles, const PreviewOf& netlist,
+                  std::string_view lineEnd = "\n")
+        : text_(text), layout_(layout), padTitles_(padTitles), strict_(netlist.strictColumns),
+          aliases_(netlist.strictColumns ? netlist.aliases : nullptr), ringedFields_(RingedFields(netlist)),
+          lineEnd_(lineEnd)
     {
     }
 
@@ -538,18 +553,34 @@ public:
         text_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
               << l.pixelWidth << "\" height=\"" << l.pixelHeight << "\" viewBox=\"" << l.viewX << " " << l.viewY
-              << " " << l.viewWidth << " " << l.viewHeight << "\">\n<style>\n";
+              << " " << l.viewWidth << " " << l.viewHeight << "\">\n";
+        Style();
+        text_ << "<rect fill=\"#fff\" x=\"" << l.viewX << "\" y=\"" << l.viewY << "\" width=\"" << l.viewWidth
+              << "\" height=\"" << l.viewHeight << "\"/>\n"
+              << "<rect class=\"f\" x=\"" << l.frameX << "\" y=\"" << l.frameY << "\" width=\"" << l.frameWidth
+              << "\" height=\"" << l.frameHeight << "\"/>\n"
+              << "<g id=\"pads\">\n";
+        elements_ += 5;
+    }
+
+    // The classes of every mark, and the fonts of the texts in their own units.
+    void Style()
+    {
+        const PictureLayout& l = layout_;
+        text_ << "<style>\n";
         // A net's group gives its pads their fill and, through currentColor,
         // the outline of those on bottom copper.
         for (std::size_t i = 0; i < std::size(kNetColours); ++i)
             text_ << ".c" << i << "{fill:" << kNetColours[i] << ";color:" << kNetColours[i] << "}\n";
         const std::int64_t p = l.padStroke;
+        // The legend's strokes, in the units of its words.
+        const std::int64_t legend = std::max<std::int64_t>(1, InWords(static_cast<double>(l.stroke), l.font));
         text_ << ".n{fill:" << kNoNetColour << ";color:" << kNoNetColour << "}\n"
               << ".b{fill-opacity:.3;stroke:currentColor;stroke-width:" << p << ";stroke-dasharray:" << 3 * p << " "
               << 2 * p << "}\n"
               << ".t{fill-rule:evenodd}\n"
-              // A wide record's red ring: the outer half of a stroke under its
-              // fill, or around a dashed outline a ring of its own.
+              // A ringed record's red ring: the outer half of a stroke under
+              // its fill, or around a dashed outline a ring of its own.
               << ".w{stroke:" << kWideColour << ";stroke-width:" << 4 * p << ";paint-order:stroke}\n"
               << ".g{fill:none;stroke:" << kWideColour << ";stroke-width:" << 2 * p << "}\n"
               // Hovering a pad outlines its net's pads in black and fades the others.
@@ -557,40 +588,19 @@ public:
               << ";stroke-dasharray:none}\n"
               << "#pads>:hover>.g{stroke:" << kWideColour << "}\n"
               << "#pads:hover>:not(:hover){opacity:.3}\n"
-              << "#legend .b{stroke-width:" << l.stroke << ";stroke-dasharray:" << 3 * l.stroke << " "
-              << 2 * l.stroke << "}\n"
-              << "#legend .w{stroke-width:" << 4 * l.stroke << "}\n"
               << ".f{fill:#fff;stroke:#808080;stroke-width:" << l.stroke << "}\n"
               << ".s{fill:none;stroke:#000;stroke-width:" << l.stroke << "}\n"
               << ".o{fill:none;stroke:#000;stroke-width:" << l.stroke << ";pointer-events:none}\n"
-              << ".l{font-family:sans-serif;font-size:" << l.font << "px;fill:#000}\n"
-              << ".r{font-family:sans-serif;font-size:" << l.labelFont
-              << "px;fill:#707070;text-anchor:middle;pointer-events:none}\n"
-              << "</style>\n"
-              << "<rect fill=\"#fff\" x=\"" << l.viewX << "\" y=\"" << l.viewY << "\" width=\"" << l.viewWidth
-              << "\" height=\"" << l.viewHeight << "\"/>\n"
-              << "<rect class=\"f\" x=\"" << l.frameX << "\" y=\"" << l.frameY << "\" width=\"" << l.frameWidth
-              << "\" height=\"" << l.frameHeight << "\"/>\n";
-        elements_ += 4;
-    }
-
-    // One label per component, drawn first so that the pads lie over them.
-    void References(const Survey& survey)
-    {
-        text_ << "<g id=\"references\" class=\"r\">\n";
-        ++elements_;
-        // Half the font below the middle puts the letters' middle there.
-        const std::int64_t drop = layout_.labelFont * 35 / 100;
-        survey.ForEachComponent([&](const Component& component) {
-            auto x = static_cast<std::int64_t>(std::llround((component.minX + component.maxX) / 2));
-            auto y = static_cast<std::int64_t>(std::llround(-(component.minY + component.maxY) / 2)) + drop;
-            text_ << "<text x=\"" << x << "\" y=\"" << y << "\">";
-            AppendXmlBytes(text_, component.reference);
-            text_ << "</text>\n";
-        });
-        elements_ += survey.Components();
-        text_ << "</g>\n<g id=\"pads\">\n";
-        ++elements_;
+              << "#legend .b{stroke-width:" << legend << ";stroke-dasharray:" << 3 * legend << " " << 2 * legend
+              << "}\n"
+              << "#legend .w{stroke-width:" << 4 * legend << "}\n"
+              << "#legend .o{stroke-width:" << legend << "}\n"
+              << ".l{font-family:sans-serif;font-size:" << kWordsFont << "px;fill:#000}\n"
+              // The labels lie over the pads: a white halo under their letters keeps them legible on copper.
+              << ".r{font-family:sans-serif;font-size:" << kWordsFont
+              << "px;fill:#303030;stroke:#fff;stroke-width:" << kWordsFont / 4
+              << ";stroke-linejoin:round;paint-order:stroke;text-anchor:middle;pointer-events:none}\n"
+              << "</style>\n";
     }
 
     // Records come by net: each net opens a group, and so does each record without one.
@@ -606,7 +616,7 @@ public:
                 ++elements_;
             } else {
                 text_ << "<g class=\"c" << NetColourIndex(pad.net) << "\"><title>";
-                AppendXmlBytes(text_, pad.net);
+                NetName(pad.net);
                 text_ << "</title>" << lineEnd_;
                 elements_ += 2;
             }
@@ -614,12 +624,32 @@ public:
         Pad(pad);
     }
 
+    // One label per component, over the pads at their middle.
+    void Labels(const Survey& survey)
+    {
+        if (inNet_)
+            text_ << "</g>\n";
+        inNet_ = false;
+        text_ << "</g>\n<g id=\"references\" class=\"r\" transform=\"scale(";
+        Scale(text_, layout_.labelFont) << ")\">\n";
+        ++elements_;
+        // 0.35 em below the middle puts the letters' middle there.
+        constexpr std::int64_t kDrop = kWordsFont * 35 / 100;
+        char room[kStrictReferenceWidth];
+        survey.ForEachComponent([&](const Component& component) {
+            text_ << "<text x=\"" << InWords((component.minX + component.maxX) / 2, layout_.labelFont) << "\" y=\""
+                  << InWords(-(component.minY + component.maxY) / 2, layout_.labelFont) + kDrop << "\">";
+            AppendXmlBytes(text_, aliases_ ? aliases_->ReferenceAsWritten(component.reference, room)
+                                           : component.reference);
+            text_ << "</text>\n";
+        });
+        elements_ += survey.Components();
+        text_ << "</g>\n";
+    }
+
     void Tail(std::size_t through, std::size_t surface, PadSet::Nets nets, std::u32string_view fileName)
     {
         const PictureLayout& l = layout_;
-        if (inNet_)
-            text_ << "</g>\n";
-        text_ << "</g>\n";
         if (l.origin) {
             // A cross in a ring at (0, 0).
             const std::int64_t arm = l.font / 4 * 2;
@@ -630,11 +660,11 @@ public:
         const std::int64_t barY = l.frameY + l.frameHeight + 3 * l.font / 2;
         const std::int64_t tick = l.font / 3;
         text_ << "<path class=\"s\" d=\"M" << l.frameX << " " << barY - tick << "v" << tick << "h" << l.bar << "v"
-              << -tick << "\"/>\n<text class=\"l\" x=\"" << l.frameX + l.bar + l.font / 2 << "\" y=\"" << barY
-              << "\">";
+              << -tick << "\"/>\n";
+        Words(l.frameX + l.bar + l.font / 2, barY);
         ShortMillimetres(text_, l.bar) << " mm</text>\n";
         Legend(barY + 2 * l.font);
-        text_ << "<text class=\"l\" x=\"" << l.frameX << "\" y=\"" << barY + 4 * l.font << "\">";
+        Words(l.frameX, barY + 4 * l.font);
         AppendXmlChars(text_, fileName);
         // In the words of the summary on standard error.
         const std::size_t records = through + surface;
@@ -642,19 +672,22 @@ public:
               << " through-hole, " << surface << " surface), " << nets.named << (nets.named == 1 ? " net" : " nets");
         if (nets.withoutNet != 0)
             text_ << ", " << nets.withoutNet << (nets.withoutNet == 1 ? " pad" : " pads") << " without a net";
-        text_ << "</text>\n"
+        text_ << (strict_ ? kStrictCaption : "") << "</text>\n"
               << "</svg>\n";
         elements_ += 3 + (l.origin ? 1 : 0);
     }
 
+    // What the caption says of a strict netlist.
+    static constexpr std::string_view kStrictCaption = ", in strict columns";
+
 private:
     void Pad(const RoundedPad& pad)
     {
-        const bool wide = pad.wideFields != 0;
+        const bool wide = (pad.wideFields & ringedFields_) != 0;
         Shape shape{};
         if (!ShapeOf(pad, shape)) {
             text_ << "<g class=\"x\">";
-            Title(text_, pad, nullptr, wide);
+            Title(pad, nullptr, wide);
             text_ << "</g>" << lineEnd_;
             elements_ += 2;
             return;
@@ -695,7 +728,7 @@ private:
         ++elements_;
         if (padTitles_) {
             text_ << '>';
-            Title(text_, pad, &shape, wide);
+            Title(pad, &shape, wide);
             text_ << (through ? "</path>" : "</rect>") << lineEnd_;
             ++elements_;
         } else {
@@ -703,19 +736,104 @@ private:
         }
     }
 
-    // A row of swatches, each with its words.
+    // The pad's own title: reference-pin, side, position; its net is its group's.
+    void Title(const RoundedPad& pad, const Shape* shape, bool ringed)
+    {
+        text_ << "<title>";
+        PadName(pad);
+        text_ << ", " << SideOf(pad) << ", ";
+        if (shape) {
+            text_ << "x ";
+            Millimetres(text_, shape->x, shape->negativeX) << " y ";
+            Millimetres(text_, shape->y, shape->negativeY) << " mm";
+        } else {
+            text_ << "not drawn: a value out of range";
+        }
+        if (pad.net.empty())
+            text_ << ", no net";
+        if (ringed && strict_)
+            Clipped(pad, shape);
+        else if (ringed)
+            text_ << ", wider than its columns";
+        text_ << "</title>";
+    }
+
+    // reference-pin as the netlist writes them; an alias with the original behind it.
+    void PadName(const RoundedPad& pad)
+    {
+        char referenceRoom[kStrictReferenceWidth];
+        char pinRoom[kStrictPinWidth];
+        const std::string_view reference =
+            aliases_ ? aliases_->ReferenceAsWritten(pad.reference, referenceRoom) : pad.reference;
+        const std::string_view pin = aliases_ ? aliases_->PinAsWritten(pad.reference, pad.pin, pinRoom) : pad.pin;
+        AppendXmlBytes(text_, reference);
+        text_ << '-';
+        AppendXmlBytes(text_, pin);
+        if (reference == pad.reference && pin == pad.pin)
+            return;
+        text_ << " (";
+        AppendXmlBytes(text_, pad.reference);
+        text_ << '-';
+        AppendXmlBytes(text_, pad.pin);
+        text_ << ')';
+    }
+
+    // The net as the netlist writes it; an alias with the original behind it.
+    void NetName(std::string_view net)
+    {
+        char room[kStrictNetWidth];
+        const std::string_view written = aliases_ ? aliases_->NetAsWritten(net, room) : net;
+        AppendXmlBytes(text_, written);
+        if (written == net)
+            return;
+        text_ << " (";
+        AppendXmlBytes(text_, net);
+        text_ << ')';
+    }
+
+    // The values the strict columns write 9999, with the true ones drawn.
+    void Clipped(const RoundedPad& pad, const Shape* shape)
+    {
+        text_ << ", clipped to 9999";
+        if (!shape)
+            return;
+        const char* separator = ": ";
+        if ((pad.wideFields & BitOf(RecordField::Size)) != 0) {
+            text_ << separator << "size ";
+            Millimetres(text_, shape->width, std::signbit(pad.sizeX)) << " x ";
+            Millimetres(text_, shape->height, std::signbit(pad.sizeY)) << " mm";
+            separator = ", ";
+        }
+        if ((pad.wideFields & BitOf(RecordField::Hole)) != 0) {
+            text_ << separator << "hole ";
+            Millimetres(text_, shape->hole, std::signbit(pad.holeDiameter)) << " mm";
+        }
+    }
+
+    // Opens a text of the words' font at (x, y) on the board, in units of its own.
+    void Words(std::int64_t x, std::int64_t y)
+    {
+        text_ << "<text class=\"l\" transform=\"scale(";
+        Scale(text_, layout_.font) << ")\" x=\"" << InWords(static_cast<double>(x), layout_.font) << "\" y=\""
+                                   << InWords(static_cast<double>(y), layout_.font) << "\">";
+    }
+
+    // A row of swatches, each with its words, in the words' units.
     void Legend(std::int64_t baseline)
     {
         const PictureLayout& l = layout_;
-        const std::int64_t size = l.font * 7 / 10;
-        const std::int64_t top = baseline - size;
-        std::int64_t x = l.frameX;
-        text_ << "<g id=\"legend\">";
+        constexpr std::int64_t size = kWordsFont * 7 / 10;
+        const std::int64_t base = InWords(static_cast<double>(baseline), l.font);
+        const std::int64_t top = base - size;
+        std::int64_t x = InWords(static_cast<double>(l.frameX), l.font);
+        text_ << "<g id=\"legend\" transform=\"scale(";
+        Scale(text_, l.font) << ")\">";
         const char* swatches[] = {"<rect class=\"c14\"", "<rect class=\"c14 b\"", "<path class=\"c14 t\"",
                                   "<rect class=\"n\"", "<rect class=\"c14 w\"", "<path class=\"o\""};
         for (std::size_t i = 0; i < std::size(kLegendWords); ++i) {
             if (kLegendWords[i] == "origin" && !l.origin)
                 continue;
+            const std::string_view words = i == kRingEntry && strict_ ? kClippedWords : kLegendWords[i];
             text_ << swatches[i];
             if (kLegendWords[i] == "through-hole") {
                 HoledPath(text_, 2 * x, 2 * top, size, size, size / 2);
@@ -725,10 +843,10 @@ private:
             } else {
                 Box(text_, 2 * x, 2 * top, size, size);
             }
-            text_ << "/><text class=\"l\" x=\"" << x + size + l.font / 3 << "\" y=\"" << baseline << "\">"
-                  << kLegendWords[i] << "</text>";
+            text_ << "/><text class=\"l\" x=\"" << x + size + kWordsFont / 3 << "\" y=\"" << base << "\">" << words
+                  << "</text>";
             elements_ += 2;
-            x += 2 * l.font + TextWidth(kLegendWords[i].size(), l.font);
+            x += 2 * kWordsFont + TextWidth(words.size(), kWordsFont);
         }
         text_ << "</g>\n";
         ++elements_;
@@ -737,6 +855,9 @@ private:
     TextBuilder& text_;
     const PictureLayout& layout_;
     const bool padTitles_;
+    const bool strict_;
+    const StrictAliases* const aliases_;
+    const unsigned ringedFields_;
     const std::string_view lineEnd_;
     std::size_t elements_ = 0;
     bool inNet_ = false;
@@ -751,13 +872,14 @@ public:
     static constexpr std::size_t kChunkRecords = 2048;
     // No record takes more: a net's group opened and closed, a ring, a path
     // of numbers of 16 characters, and a title of names each byte of which
-    // is at most six characters (&quot;).
+    // is at most six characters (&quot;), in strict columns with the aliases
+    // and the true sizes besides (some 3,800 bytes at the most).
     static constexpr std::size_t kMostBytes = 4096;
     static constexpr std::size_t kLeastRecords = 4 * kChunkRecords;
 
     // Throws std::bad_alloc, before any thread is started.
-    PadsOnTwoThreads(const PadSet& pads, const PictureLayout& layout, bool padTitles)
-        : pads_(pads), layout_(layout), padTitles_(padTitles), rooms_(kUsualSlotBytes, kSlotBytes),
+    PadsOnTwoThreads(const PadSet& pads, const PictureLayout& layout, bool padTitles, const PreviewOf& netlist)
+        : pads_(pads), layout_(layout), padTitles_(padTitles), netlist_(netlist), rooms_(kUsualSlotBytes, kSlotBytes),
           chunks_((pads.Size() + kChunkRecords - 1) / kChunkRecords)
     {
         std::size_t index = 0;
@@ -803,7 +925,7 @@ private:
                            spilling.spilled += bytes.size();
                        }};
         TextBuilder text(slot.usual, kUsualSlotBytes, spill);
-        PictureWriter picture(text, layout_, padTitles_, TextOutput::kStoredLineEnd);
+        PictureWriter picture(text, layout_, padTitles_, netlist_, TextOutput::kStoredLineEnd);
         const std::size_t first = chunk * kChunkRecords;
         const std::size_t last = std::min(first + kChunkRecords, pads_.Size());
         if (first > 0)
@@ -823,6 +945,7 @@ private:
     const PadSet& pads_;
     const PictureLayout& layout_;
     const bool padTitles_;
+    const PreviewOf netlist_;
     ChunkRooms rooms_;
     ChunksOnTwoThreads<Slot> chunks_;
 };
@@ -844,31 +967,35 @@ struct PreviewSurvey::Held {
     Survey survey;
 };
 
-PreviewSurvey::PreviewSurvey(const PadSet& pads) : held_(new Held{SurveyOf(pads)}) {}
+PreviewSurvey::PreviewSurvey(const PadSet& pads, const PreviewOf& netlist)
+    : held_(new Held{SurveyOf(pads, RingedFields(netlist))})
+{
+}
 PreviewSurvey::PreviewSurvey(PreviewSurvey&&) noexcept = default;
 PreviewSurvey& PreviewSurvey::operator=(PreviewSurvey&&) noexcept = default;
 PreviewSurvey::~PreviewSurvey() = default;
 
-std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads)
+std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads,
+                            const PreviewOf& netlist)
 {
-    return WriteSvgPreview(output, fileName, pads, PreviewSurvey(pads));
+    return WriteSvgPreview(output, fileName, pads, PreviewSurvey(pads, netlist), netlist);
 }
 
 std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads,
-                            const PreviewSurvey& surveyed)
+                            const PreviewSurvey& surveyed, const PreviewOf& netlist)
 {
     const Survey& survey = surveyed.Get().survey;
     const std::size_t through = pads.Count(PadKind::Through);
     const std::size_t surface = pads.Count(PadKind::Surface);
     const PadSet::Nets nets = pads.CountNets();
-    // The caption: the name, 44 characters of words and three counts, and 22
-    // and a count more for pads without a net.
+    // The caption: the name, 44 characters of words (more for strict columns)
+    // and three counts, and 22 and a count more for pads without a net.
     std::size_t digits = 1;
     for (std::size_t records = through + surface + nets.Total(); records >= 10; records /= 10)
         ++digits;
-    const std::size_t captionLength =
-        fileName.size() + 44 + 3 * digits + (nets.withoutNet != 0 ? 22 + digits : 0);
-    const PictureLayout layout = PictureLayoutFor(survey, captionLength);
+    const std::size_t words = 44 + (netlist.strictColumns ? PictureWriter::kStrictCaption.size() : 0) +
+                              (nets.withoutNet != 0 ? 22 + digits : 0);
+    const PictureLayout layout = PictureLayoutFor(survey, fileName.size() + words + 3 * digits);
     // The pads' own titles go where they keep the file within what every viewer takes.
     const std::size_t withoutTitles = kFixedElements + 2 * survey.groups + survey.Components() +
                                       survey.drawn + survey.ringed + 2 * survey.undrawn;
@@ -876,13 +1003,12 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
 
     // The whole file goes through one builder, which hands the output its room whenever it is full.
     FixedText<16384> text(SinkOf<&TextOutput::Write>(output));
-    PictureWriter picture(text, layout, padTitles);
+    PictureWriter picture(text, layout, padTitles, netlist);
     picture.Head();
-    picture.References(survey);
     bool written = false;
     if (pads.Size() >= PadsOnTwoThreads::kLeastRecords) {
         text.Flush();
-        auto twoThreads = std::make_unique<PadsOnTwoThreads>(pads, layout, padTitles);
+        auto twoThreads = std::make_unique<PadsOnTwoThreads>(pads, layout, padTitles, netlist);
         std::size_t elements = 0;
         written = twoThreads->Write(output, elements);
         if (written) {
@@ -893,6 +1019,7 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
     }
     if (!written)
         pads.VisitInOrder([&](const RoundedPad& pad) { picture.Record(pad); });
+    picture.Labels(survey);
     picture.Tail(through, surface, nets, fileName);
     text.Flush();
     return picture.Elements();

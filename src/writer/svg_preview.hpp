@@ -8,26 +8,43 @@
 #include <memory>
 #include <string_view>
 
+class StrictAliases;
+
+// The netlist a preview draws: the default layout, or the strict columns,
+// whose clipped sizes and holes the rings mark and whose names the titles and
+// labels give, the original behind each alias.
+struct PreviewOf {
+    bool strictColumns = false;
+    // With strictColumns, the names as written; none where only the count of
+    // elements is wanted (the names then are the originals: the same count).
+    const StrictAliases* aliases = nullptr;
+};
+
 // Writes a self-contained SVG file (no script, no external reference) of the
-// sorted set: each record at its rounded centre, size and rotation as the
-// netlist has them, in thousandths of a millimetre with y up. Each net is one
-// group in its colour, titled with its name, and a record without a net is a
-// grey group of its own; hovering a pad outlines every pad of its net. Pads on
-// top copper are filled, on bottom copper tinted with a dashed outline;
-// through-hole pads are filled with their hole open; a record wider than its
-// columns has a red ring around it: the outer half of a stroke under its fill,
-// or around a bottom pad's dashed outline a ring of its own. Each pad carries
-// a <title> (reference-pin, side, position in mm) unless those titles would
-// take the file past kManyPreviewElements. Under the pads a label names each
-// component at the middle of its pads; over them the origin; below them a
-// scale bar, a legend of the marks and a caption with the netlist's file name
-// and its counts. A large set is formatted on two threads; the bytes are the
-// same. Returns the number of XML elements written.
+// sorted set: each record at its rounded centre, size and rotation as read
+// (the netlist's own where it writes them, also a clipped size's true one),
+// in thousandths of a millimetre with y up. Each net is one group in its
+// colour, titled with its name, and a record without a net is a grey group of
+// its own; hovering a pad outlines every pad of its net. Pads on top copper
+// are filled, on bottom copper tinted with a dashed outline; through-hole pads
+// are filled with their hole open; a record wider than its columns (in strict
+// columns: with a value clipped) has a red ring around it: the outer half of
+// a stroke under its fill, or around a bottom pad's dashed outline a ring of
+// its own. Each pad carries a <title> (reference-pin, side, position in mm)
+// unless those titles would take the file past kManyPreviewElements. Over the
+// pads a label with a white halo names each component at the middle of its
+// pads, and over them the origin; below them a scale bar, a legend of the
+// marks and a caption with the netlist's file name and its counts. Every text
+// is set in a coordinate system of its own, its font 100 units high, so that
+// no font size grows with the board (some browsers cap them). A large set is
+// formatted on two threads; the bytes are the same. Returns the number of XML
+// elements written.
 class PreviewSurvey;
-std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads);
-// The same from a survey made ahead of it, of the same set.
 std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads,
-                            const PreviewSurvey& surveyed);
+                            const PreviewOf& netlist = {});
+// The same from a survey made ahead of it, of the same set and netlist.
+std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads,
+                            const PreviewSurvey& surveyed, const PreviewOf& netlist = {});
 
 // The pass over the records that a preview starts with (the extent, the
 // components, the counts), made ahead, so that it can go on while something
@@ -35,7 +52,7 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
 class PreviewSurvey {
 public:
     // Throws std::bad_alloc.
-    explicit PreviewSurvey(const PadSet& pads);
+    explicit PreviewSurvey(const PadSet& pads, const PreviewOf& netlist = {});
     PreviewSurvey(PreviewSurvey&&) noexcept;
     PreviewSurvey& operator=(PreviewSurvey&&) noexcept;
     ~PreviewSurvey();

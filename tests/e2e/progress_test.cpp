@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -83,6 +84,56 @@ TEST(Progress, ShownOnATerminalWhileASlowInputIsReadAndErasedBeforeEverythingEls
     EXPECT_EQ(screen[3], "");
     for (const std::string& line : screen)
         EXPECT_EQ(line.find("reading"), std::string::npos) << line;
+}
+
+// The lines drawn, in order: the text behind each "erase, circad2ipc: ".
+std::vector<std::string> Drawn(const std::string& bytes)
+{
+    constexpr std::string_view kStart = "\r\x1b[Kcircad2ipc: ";
+    std::vector<std::string> drawn;
+    for (std::size_t at = bytes.find(kStart); at != std::string::npos; at = bytes.find(kStart, at + 1)) {
+        const std::size_t begin = at + kStart.size();
+        drawn.push_back(bytes.substr(begin, bytes.find_first_of("\r\n", begin) - begin));
+    }
+    return drawn;
+}
+
+// A board large enough to be read on two threads: whatever was drawn (only a
+// run of more than a second draws anything), the share read never goes back,
+// the phases come in their order, and nothing is left on the screen.
+TEST(Progress, OnATwoThreadReadTheShareNeverGoesBackAndThePhasesKeepTheirOrder)
+{
+    e2e::ScratchFolder folder;
+    std::string board = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n";
+    const std::string pads = "Pad:: Type: S1 Center: 1,1 Size: 1 Pin: 1 Signal: A_SIGNAL_NAME\n"
+                             "Pad:: Type: T1 Center: 2,1 Size: 1 Hole: 0.5 Pin: 2 Signal: ANOTHER_ONE\n";
+    for (int component = 0; board.size() < (std::size_t{12} << 20); ++component)
+        board += "Component:: P1: R" + std::to_string(component) + "\n" + pads + "EndComp::\n";
+    folder.WriteFile("board.pcb", board);
+    const std::string shown = RunOnTerminal(folder.Path());
+
+    const std::vector<std::string> drawn = Drawn(shown);
+    const std::vector<std::string> phases = {"reading", "sorting", "writing"};
+    std::size_t phase = 0;
+    int share = -1;
+    for (const std::string& line : drawn) {
+        const auto at = std::find_if(phases.begin(), phases.end(), [&](const std::string& p) {
+            return line.starts_with(p);
+        });
+        ASSERT_NE(at, phases.end()) << line;
+        EXPECT_GE(static_cast<std::size_t>(at - phases.begin()), phase) << line;
+        phase = static_cast<std::size_t>(at - phases.begin());
+        if (phase == 0) {
+            const int now = std::stoi(line.substr(8));
+            EXPECT_GE(now, share) << line;
+            EXPECT_LE(now, 100) << line;
+            share = now;
+        }
+    }
+    std::vector<std::string> screen = Screen(shown);
+    ASSERT_EQ(screen.size(), 4u) << shown;
+    EXPECT_TRUE(screen[1].starts_with("board.pcb: ")) << screen[1];
+    EXPECT_EQ(screen[2], "board.ipc created successfully");
 }
 
 TEST(Progress, NoneWhereStandardErrorIsNotATerminal)

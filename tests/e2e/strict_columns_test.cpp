@@ -116,4 +116,56 @@ TEST(StrictColumns, LargeBoardNamesComeBackThroughTheirAliases)
     EXPECT_EQ(aliases.size(), 7919u);
 }
 
+// -v tells what the strict columns changed, in front of the summary, also
+// with --check, which writes nothing; without -v and off a terminal nothing.
+TEST(StrictColumns, VerboseTellsTheAliasesByKindAndTheValuesClipped)
+{
+    const std::string board = kHeader +
+                              "Component:: P1: CONNECTOR_MAIN_1\n"
+                              "Pad:: Type: S1 Center: 10,10 Size: 2 Pin: LONGPIN Signal: A_NET_NAME_TOO_WIDE\n"
+                              "Pad:: Type: S1 Center: 20,10 Size: 2 Signal: GND\n"
+                              "Pad:: Type: S1 Center: 30,10 Size: 2 Signal: GND\n"
+                              "EndComp::\n"
+                              "Component:: P1: J1\n"
+                              "Pad:: Type: S1 Center: 40,10 Size: 12,10.5 Pin: 1 Signal: GND\n"
+                              "Pad:: Type: T1 Center: 40,30 Size: 12 Hole: 10.5 Pin: 2 Signal: GND\n"
+                              "EndComp::\n";
+    const std::string changed =
+        "board.pcb: strict columns: aliases for 1 net, 1 reference and 1 pin; 2 generated pin names in the strict "
+        "form (.001 for .#001); 5 sizes or holes written 9999 (true values on C  CLIP lines)\n";
+    const std::string nothingChanged =
+        "board.pcb: strict columns: aliases for 0 nets, 0 references and 0 pins; 0 generated pin names in the "
+        "strict form (.001 for .#001); 0 sizes or holes written 9999 (true values on C  CLIP lines)\n";
+    const struct {
+        const char* what;
+        std::string board;
+        std::vector<std::string> args;
+        std::string told; // in front of the summary line; empty: none
+    } cases[] = {
+        {"-v", board, {"--strict-columns", "-v", "board.pcb"}, changed},
+        {"--check -v", board, {"--strict-columns", "--check", "-v", "board.pcb"}, changed},
+        {"nothing changed",
+         kHeader + "Component:: P1: U1\nPad:: Type: S1 Center: 1,1 Size: 1 Pin: 1 Signal: A\nEndComp::\n",
+         {"--strict-columns", "-v", "board.pcb"}, nothingChanged},
+        {"without -v", board, {"--strict-columns", "board.pcb"}, ""},
+        {"the default layout", board, {"-v", "board.pcb"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::ScratchFolder folder;
+        folder.WriteFile("board.pcb", c.board);
+        const e2e::RunResult run = e2e::RunConverter(folder.Path(), c.args);
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        const std::size_t at = run.standardError.find("board.pcb: strict columns: ");
+        if (c.told.empty()) {
+            EXPECT_EQ(at, std::string::npos) << run.standardError;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << run.standardError;
+        EXPECT_EQ(run.standardError.substr(at, c.told.size()), c.told);
+        // The file's summary line comes last.
+        EXPECT_TRUE(run.standardError.substr(at + c.told.size()).starts_with("board.pcb: ")) << run.standardError;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -41,6 +42,44 @@ TEST(TextInput, ReadErrorAfterTheFirstBlockIsReported)
         EXPECT_EQ(error.path, "big.pcb");
         EXPECT_EQ(error.errorNumber, EBADF);
     }
+}
+
+// A progress line's count: a second input over the file adds its reads to the
+// first one's counter besides its own, and the first, reading on over what
+// the second read, adds only what lies beyond.
+TEST(TextInput, ReadsAreCountedOnceAcrossASecondInput)
+{
+    constexpr std::uint64_t kMiB = 1 << 20;
+    e2e::ScratchFolder folder;
+    folder.WriteFile("big.pcb", std::string(4 * kMiB, 'x'));
+    FileResult<TextInput> first = TextInput::Open((folder.Path() / "big.pcb").string());
+    ASSERT_TRUE(first);
+    std::atomic<std::uint64_t> all{0};
+    first->CountReadsIn(all);
+    EXPECT_EQ(all.load(), kMiB); // the block read on opening
+
+    FileResult<TextInput> second = first->ReaderFrom(2 * kMiB);
+    ASSERT_TRUE(second);
+    std::atomic<std::uint64_t> own{0};
+    second->CountReadsIn(own);
+    char line[4096];
+    while (second->Peek() != -1 && second->RawBytesRead() < kMiB / 2)
+        second->ReadLine(line, sizeof line);
+    EXPECT_EQ(own.load(), kMiB);
+    EXPECT_EQ(all.load(), 2 * kMiB);
+
+    first->PauseAt(2 * kMiB);
+    while (first->ReadLine(line, sizeof line) > 0) {
+    }
+    EXPECT_TRUE(first->Paused());
+    EXPECT_EQ(all.load(), 3 * kMiB);
+    // The second stopped after its first block: the first reads it again, uncounted, and the rest counted.
+    first->CountedUpTo(2 * kMiB + second->RawBytesRead());
+    first->Resume();
+    while (first->ReadLine(line, sizeof line) > 0) {
+    }
+    EXPECT_EQ(all.load(), 4 * kMiB);
+    EXPECT_EQ(own.load(), kMiB);
 }
 
 // A descriptor that opens but cannot be read fails as an open, with the read's reason.

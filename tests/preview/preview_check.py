@@ -2,7 +2,8 @@
 # Checks the SVG preview with a real XML parser and, with "render", a real renderer's pixels.
 #
 #   preview_check.py xml CONVERTER BOARD...   well-formed, a group per net, one shape per record, titles as the netlist says
-#   preview_check.py render CONVERTER         rsvg-convert to PNG: colours, sides, rings, y up, turns, hostile names
+#   preview_check.py render CONVERTER         rsvg-convert to PNG: colours, sides, rings, y up, turns, hostile names,
+#                                             and the preview of a strict netlist
 import os
 import re
 import shutil
@@ -22,11 +23,11 @@ def check(condition, what):
         failures.append(what)
 
 
-def convert(converter, folder, board_bytes, name="board"):
+def convert(converter, folder, board_bytes, name="board", options=()):
     """Writes the board, runs the converter with --preview; gives (netlist bytes, svg bytes)."""
     with open(os.path.join(folder, name + ".pcb"), "wb") as f:
         f.write(board_bytes)
-    run = subprocess.run([converter, "-q", "--preview", "--", name + ".pcb"], cwd=folder,
+    run = subprocess.run([converter, "-q", "--preview", *options, "--", name + ".pcb"], cwd=folder,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(run.returncode == 0, f"{name}: status {run.returncode}: {run.stderr!r}")
     with open(os.path.join(folder, name + ".ipc"), "rb") as f:
@@ -90,7 +91,17 @@ def pads_of(pads):
     return found
 
 
-def check_xml(name, netlist, svg):
+def clipped_records(netlist):
+    """(reference, pin) as written of each record a strict netlist clipped: those of its C  CLIP lines."""
+    return {tuple(line.split()[2:4]) for line in netlist.split(b"\r\n") if line.startswith(b"C  CLIP ")}
+
+
+def without_original(title):
+    """A strict preview's title without the original names behind an alias: "U$1-$001 (U100963-LONG), top"."""
+    return re.sub(r"^(\S+?-\S+?) \(.*?\)(, )", r"\1\2", title)
+
+
+def check_xml(name, netlist, svg, strict=False):
     try:
         root = ET.fromstring(svg)
     except ET.ParseError as error:
@@ -117,21 +128,32 @@ def check_xml(name, netlist, svg):
     lone = sum(1 for record in lines if len(record) == 74 and not record[3:17].strip())
     if all(len(record) == 74 for record in lines):
         check(len(groups) == len(nets) + lone, f"{name}: {len(groups)} groups for {len(nets)} nets and {lone} lone pads")
+    clipped = clipped_records(netlist)
     for (group, ringed, shape), record in zip(found, lines):
         title = shape.find(SVG + "title")
         check(title is not None, f"{name}: a shape without a title")
         expected = expected_titles(record)
         if title is not None and expected is not None:
             net, pad = expected
-            check(title.text == pad, f"{name}: title {title.text!r}, expected {pad!r}")
+            text = title.text
+            if strict:
+                # The names as written, the originals behind; the true size of a clipped record last.
+                text = re.sub(r", clipped to 9999.*$", "", without_original(text))
+            check(text == pad, f"{name}: title {title.text!r}, expected {pad!r}")
             group_title = group.find(SVG + "title")
             if net is None:
                 check(classes(group) == ["n"] and len([s for s in group if s.tag != SVG + "title"]) <= 2,
                       f"{name}: a pad without a net is not grey and alone: {pad!r}")
             else:
-                check(group_title is not None and group_title.text == net,
-                      f"{name}: {pad!r} is in the group of {group_title is not None and group_title.text!r}, not {net!r}")
-        check(ringed == (len(record) != 74), f"{name}: red ring does not match the record's width: {record!r}")
+                shown_net = group_title is not None and group_title.text
+                if strict and shown_net:
+                    shown_net = re.sub(r" \(.*\)$", "", shown_net)
+                check(shown_net == net, f"{name}: {pad!r} is in the group of {shown_net!r}, not {net!r}")
+        if strict:
+            key = (record[20:26].rstrip(b" "), record[27:31].rstrip(b" "))
+            check(ringed == (key in clipped), f"{name}: red ring does not match the record's clipping: {record!r}")
+        else:
+            check(ringed == (len(record) != 74), f"{name}: red ring does not match the record's width: {record!r}")
     return root
 
 
@@ -315,6 +337,44 @@ def run_render(converter):
         check("</title><script>alert(1)</script>]]>\\x01\u00e9" in titles and
               "U1-<&\"'>, top, x 0.000 y 0.000 mm, wider than its columns" in titles,
               f"hostile title not shown as text: {titles}")
+    run_strict_render(converter)
+
+
+def run_strict_render(converter):
+    """The preview of a strict netlist: rings only where it clipped, names as it writes them."""
+    board = HEADER + (
+        b"Component:: P1: CONNECTOR_MAIN_1\n"
+        # A net, reference and pin given aliases: no ring.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 10,10 Size: 4,4 Pin: LONGPIN Signal: A_NET_NAME_TOO_WIDE\n'
+        # A pad without Pin, its component's second, written .002: no ring either.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 20,10 Size: 4,4 Signal: GND\n'
+        # 12 mm wide: written 9999, ringed.
+        b'Pad:: Layer: "Top Copper" Type: S1 Center: 40,10 Size: 12,4 Pin: 3 Signal: GND\n'
+        # A hole of 10.5 mm: written 9999, ringed.
+        b"Pad:: Type: T1 Center: 40,30 Size: 12 Hole: 10.5 Pin: 4 Signal: GND\n"
+        b"EndComp::\n")
+    with tempfile.TemporaryDirectory() as folder:
+        netlist, svg = convert(converter, folder, board, options=("--strict-columns",))
+        root = check_xml("strict board", netlist, svg, strict=True)
+        if root is None:
+            return
+        titles = [t.text for t in root.iter(SVG + "title")]
+        for title in ("CO$1-$001 (CONNECTOR_MAIN_1-LONGPIN), top, x 10.000 y 10.000 mm",
+                      "CO$1-.002 (CONNECTOR_MAIN_1-.#002), top, x 20.000 y 10.000 mm",
+                      "CO$1-3 (CONNECTOR_MAIN_1-3), top, x 40.000 y 10.000 mm, clipped to 9999: size 12.000 x "
+                      "4.000 mm",
+                      "NNAME1 (A_NET_NAME_TOO_WIDE)"):
+            check(title in titles, f"strict board: no title {title!r} in {titles}")
+        legend = root.find(SVG + "g[@id='legend']")
+        words = [t.text for t in legend.iter(SVG + "text")] if legend is not None else []
+        check("clipped to 9999" in words and "wider than its columns" not in words, f"strict legend: {words}")
+        subprocess.run(["rsvg-convert", "-w", "1600", "-o", os.path.join(folder, "board.png"),
+                        os.path.join(folder, "board.svg")], check=True)
+        picture = Picture(root, os.path.join(folder, "board.png"))
+        beside = lambda x, y: [picture.at(x + i / 1000, y) for i in range(0, 601, 10)]
+        check(any(near(p, RED, 24) for p in beside(46, 10)), "no red ring beside the clipped pad")
+        check(not any(near(p, RED, 60) for p in beside(12, 10) + beside(22, 10)),
+              "a red ring beside a pad the strict netlist did not clip")
 
 
 def main():

@@ -1,12 +1,15 @@
 // A file read on two threads, cut at any of its Component:: lines, tells exactly what one thread tells.
 #include "app/run_driver.hpp"
 #include "e2e/harness.hpp"
+#include "platform/progress_line.hpp"
+#include "reader/board_reader.hpp"
 #include "reader/component_section.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -205,6 +208,72 @@ TEST(TwoThreadReading, EveryCutTellsWhatOneThreadTells)
     }
     // The clean boards are read on two threads indeed.
     EXPECT_GT(takenOver, 0u);
+}
+
+// What a progress line is told while the board is read: the bytes counted
+// against the file's size, and the phase the reading left it in.
+struct Told {
+    std::uint64_t bytes = 0;
+    std::uint64_t size = 0;
+    std::string phase;
+};
+
+Told ReadWithProgress(const fs::path& board, const SectionCut& cut)
+{
+    CutSetting setting(cut);
+    std::string drawn, printed;
+    Console terminal(drawn);
+    Console other(printed);
+    ProgressLine progress(terminal, other);
+    FileResult<TextInput> input = TextInput::Open(board.string());
+    if (!input)
+        throw std::runtime_error("cannot open " + board.string());
+    input->CountReadsIn(progress.BytesRead());
+    progress.Phase("reading", input->RegularFileSize());
+    auto reader = std::make_unique<InputReader>(*input);
+    reader->progress = &progress;
+    PadSet pads;
+    try {
+        ReadBoard(*reader, pads);
+    } catch (const std::exception&) {
+        // A malformed parameter ends the reading here, as it does in a run.
+    }
+    return {progress.BytesRead().load(), input->RegularFileSize(), std::string(progress.CurrentPhase())};
+}
+
+// The line counts what both threads read, each byte once, as one thread counts
+// it: never stalled at the cut, never past the end. Where the second thread
+// sorts its records (it reads to the end, and the first waits for it), the
+// line says so.
+TEST(TwoThreadReading, ProgressCountsEachByteOnceAndTellsTheSorting)
+{
+    const std::string prefix =
+        "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n" + Filler();
+    const SectionCut oneThread{UINT64_MAX, 0, UINT64_MAX};
+    for (const Board& board : Boards()) {
+        SCOPED_TRACE(board.name);
+        e2e::ScratchFolder folder;
+        folder.WriteFile("board.pcb", prefix + board.lines);
+        const fs::path path = folder.Path() / "board.pcb";
+        const Told alone = ReadWithProgress(path, oneThread);
+        EXPECT_EQ(alone.phase, "reading");
+        for (std::uint64_t cut : ComponentLineOffsets(prefix, board.lines)) {
+            for (std::uint64_t stopsAfter : {UINT64_MAX, std::uint64_t{1}}) {
+                SCOPED_TRACE("cut at byte " + std::to_string(cut) + ", the second part stops after " +
+                             std::to_string(stopsAfter) + " Component:: lines");
+                const Told told = ReadWithProgress(path, {0, cut, stopsAfter, 0, true});
+                EXPECT_EQ(told.bytes, alone.bytes);
+                EXPECT_LE(told.bytes, told.size);
+                // A clean board's second part, read to its end, sorts while the first does.
+                if (std::string_view(board.name) == "clean" && stopsAfter == UINT64_MAX) {
+                    EXPECT_EQ(told.phase, "sorting");
+                }
+            }
+        }
+        if (std::string_view(board.name) == "clean") {
+            EXPECT_EQ(alone.bytes, alone.size);
+        }
+    }
 }
 
 } // namespace

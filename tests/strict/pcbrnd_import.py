@@ -230,7 +230,10 @@ class Netlist:
         header = [b"P  JOB", b"P  UNITS CUST 1", None, b"P  VER IPC-D-356A", b"P  IMAGE PRIMARY"]
         for number, (line, want) in enumerate(zip(lines, header), 1):
             if want is None:
-                check(line.startswith(b"P  TITLE ") and title.startswith(line[9:]) and len(line) > 9,
+                # The default layout's words in front of a name that fits behind them, else the name cut to fit.
+                fits = len(title) <= 80 - len(b"P  TITLE Testpoint Report for ")
+                check(line == b"P  TITLE Testpoint Report for " + title if fits else
+                      line.startswith(b"P  TITLE ") and title.startswith(line[9:]) and len(line) > 9,
                       f"{name}:{number}: title {line!r} for {title!r}")
             else:
                 check(line == want, f"{name}:{number}: header {line!r}, expected {want!r}")

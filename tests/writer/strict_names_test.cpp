@@ -1,6 +1,7 @@
 // The strict columns' names: generated pin names both ways, names as they are, the aliases' forms and uniqueness.
 #include "pads/generated_pin_name.hpp"
 #include "writer/strict_aliases.hpp"
+#include "writer/strict_columns_writer.hpp"
 #include "writer/strict_names.hpp"
 
 #include "support/pad_fields.hpp"
@@ -175,6 +176,58 @@ TEST(StrictAliases, LongNamesContinueAndEscapesStayWhole)
     EXPECT_EQ(Declarations(aliases), "P  NNAME1     " + std::string(64, 'N') + "\\\\\r\n"
                                      "C  NNAME1     \\xE9 end\r\n"
                                      "C  REF R$1 R\\x205\r\n");
+}
+
+// What the summary counts: each alias once by its kind, every generated pin
+// name written in the strict form, each value written 9999.
+TEST(StrictAliases, CountWhatTheStrictColumnsChange)
+{
+    PadSet pads;
+    pads.Insert(MakePad({PadKind::Surface, 1, "A_NET_WIDER_THAN_ITS_COLUMNS", "CONNECTOR_MAIN_1", "LONGPIN", 1, 2,
+                         1, 1, 0, 0}));
+    pads.Insert(MakePad({PadKind::Surface, 1, "A_NET_WIDER_THAN_ITS_COLUMNS", "CONNECTOR_MAIN_1", ".#001", 1, 3,
+                         12, 10, 0, 0}));
+    pads.Insert(MakePad({PadKind::Through, 0, "GND", "J1", ".#002", 1, 4, 1, 11, 10.5, 0}));
+    pads.Insert(MakePad({PadKind::Surface, 1, "GND", "J1", "1", 1, 5, 9.999, 9.999, 0, 0}));
+    pads.Sort();
+    StrictAliases aliases;
+    ASSERT_EQ(aliases.Build(pads), "");
+    const StrictAliases::Counts changed = aliases.Changed();
+    EXPECT_EQ(changed.nets, 1u);
+    EXPECT_EQ(changed.references, 1u);
+    EXPECT_EQ(changed.pins, 1u);
+    EXPECT_EQ(changed.generatedPins, 2u);
+    // 12 by 10 mm: both sizes; 11 mm high with a 10.5 mm hole: two more. 9.999 mm fits.
+    EXPECT_EQ(changed.clippedValues, 4u);
+}
+
+// The title keeps the default layout's words where the name fits behind them,
+// else gives the name alone, cut at the line's 80th column.
+TEST(StrictColumns, TitleKeepsItsWordsWhereTheNameFits)
+{
+    const struct {
+        std::u32string fileName;
+        std::string title;
+    } cases[] = {
+        {U"board.ipc", "P  TITLE Testpoint Report for board.ipc"},
+        {U"jobs/x/board.ipc", "P  TITLE Testpoint Report for board.ipc"},
+        {U"b\u00F6rd.ipc", "P  TITLE Testpoint Report for b?rd.ipc"},
+        {std::u32string(46, U'n') + U".ipc", "P  TITLE Testpoint Report for " + std::string(46, 'n') + ".ipc"},
+        {std::u32string(47, U'n') + U".ipc", "P  TITLE " + std::string(47, 'n') + ".ipc"},
+        {std::u32string(80, U'n') + U".ipc", "P  TITLE " + std::string(71, 'n')},
+    };
+    PadSet pads;
+    pads.Sort();
+    StrictAliases aliases;
+    ASSERT_EQ(aliases.Build(pads), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string bytes;
+        TextOutput output = TextOutput::ToBytes(bytes);
+        WriteStrictColumns(output, c.fileName, pads, aliases);
+        ASSERT_TRUE(output.Finish());
+        EXPECT_EQ(bytes.substr(0, bytes.find("\r\nP  VER")), "P  JOB\r\nP  UNITS CUST 1\r\n" + c.title);
+    }
 }
 
 } // namespace

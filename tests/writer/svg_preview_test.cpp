@@ -2,15 +2,18 @@
 #include "writer/svg_preview.hpp"
 
 #include "support/pad_fields.hpp"
+#include "writer/strict_aliases.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +24,14 @@ std::size_t Count(const std::string& text, const std::string& what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
+}
+
+std::size_t StartTags(const std::string& svg)
+{
+    std::size_t tags = 0;
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1))
+        tags += std::isalpha(static_cast<unsigned char>(svg[at + 1])) ? 1 : 0;
+    return tags;
 }
 
 // The preview, whose count of elements is checked against its start tags.
@@ -34,11 +45,46 @@ std::string Preview(std::initializer_list<PadFields> pads, std::u32string_view f
     TextOutput output = TextOutput::ToBytes(bytes);
     const std::size_t elements = WriteSvgPreview(output, fileName, set);
     EXPECT_TRUE(output.Finish());
-    std::size_t tags = 0;
-    for (std::size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1))
-        tags += std::isalpha(static_cast<unsigned char>(bytes[at + 1])) ? 1 : 0;
-    EXPECT_EQ(elements, tags);
+    EXPECT_EQ(elements, StartTags(bytes));
     return bytes;
+}
+
+// The preview of the strict netlist of the pads, its aliases worked out as
+// that netlist's are; its count of elements is the one counted without them.
+std::string StrictPreview(std::initializer_list<PadFields> pads)
+{
+    PadSet set;
+    for (const PadFields& p : pads)
+        set.Insert(MakePad(p));
+    set.Sort();
+    StrictAliases aliases;
+    EXPECT_EQ(aliases.Build(set), "");
+    std::string bytes;
+    TextOutput output = TextOutput::ToBytes(bytes);
+    const std::size_t elements = WriteSvgPreview(output, U"board.ipc", set, PreviewOf{true, &aliases});
+    EXPECT_TRUE(output.Finish());
+    EXPECT_EQ(elements, StartTags(bytes));
+    TextOutput nowhere = TextOutput::ToNowhere();
+    EXPECT_EQ(WriteSvgPreview(nowhere, U"board.ipc", set, PreviewOf{true, nullptr}), elements);
+    return bytes;
+}
+
+// The number of the attribute name="..." in the element that begins at begin.
+double Attribute(const std::string& svg, std::size_t begin, const std::string& name)
+{
+    const std::size_t at = svg.find(" " + name + "=\"", begin);
+    if (at == std::string::npos || at > svg.find('>', begin))
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::stod(svg.substr(at + name.size() + 3));
+}
+
+// The factor of the scale(...) transform of the element that begins at begin; 1 without one.
+double ScaleOf(const std::string& svg, std::size_t begin)
+{
+    const std::size_t at = svg.find(" transform=\"scale(", begin);
+    if (at == std::string::npos || at > svg.find('>', begin))
+        return 1;
+    return std::stod(svg.substr(at + 18));
 }
 
 // The text of the net group whose title is this name, up to its end.
@@ -117,7 +163,8 @@ TEST(SvgPreview, OneElementPerRecordPlacedAsInTheNetlist)
 }
 
 // The legend shows each mark with its words; each component's name stands at
-// the middle of its pads, under them; the origin is marked where it is in the frame.
+// the middle of its pads, over them with a white halo (drawn after them); the
+// origin is marked where it is in the frame.
 TEST(SvgPreview, ALegendTheReferencesAndTheOrigin)
 {
     const std::string svg = Preview({
@@ -127,18 +174,28 @@ TEST(SvgPreview, ALegendTheReferencesAndTheOrigin)
     });
     for (const char* words : {"top", "bottom", "through-hole", "no net", "wider than its columns", "origin"})
         EXPECT_NE(svg.find("\">" + std::string(words) + "</text>"), std::string::npos) << words;
-    const std::size_t references = svg.find("<g id=\"references\" class=\"r\">\r\n");
+    const std::size_t pads = svg.find("<g id=\"pads\">");
+    const std::size_t references = svg.find("<g id=\"references\" class=\"r\" transform=\"scale(");
     ASSERT_NE(references, std::string::npos);
-    const std::string labels = svg.substr(references, svg.find("<g id=\"pads\">") - references);
+    ASSERT_NE(pads, std::string::npos);
+    EXPECT_LT(pads, references);
+    EXPECT_NE(svg.find("paint-order:stroke;text-anchor:middle;pointer-events:none}"), std::string::npos);
+    EXPECT_NE(svg.find(".r{font-family:sans-serif;font-size:100px;fill:#303030;stroke:#fff;"), std::string::npos);
     // U1's pads reach from -0.5 to 10.5 mm along x and -0.5 to 4.5 along y.
     // The labels' baselines lie a little below the middles, by a third of their font.
-    const auto label = [&](const std::string& name) {
-        std::size_t end = labels.find(">" + name + "</text>");
-        std::size_t begin = labels.rfind("<text", end);
-        return end == std::string::npos ? "" : labels.substr(begin, end - begin);
+    const double scale = ScaleOf(svg, references);
+    const auto label = [&](const std::string& name) -> std::pair<double, double> {
+        const std::size_t end = svg.find(">" + name + "</text>", references);
+        if (end == std::string::npos)
+            return {0, 0};
+        const std::size_t begin = svg.rfind("<text", end);
+        return {Attribute(svg, begin, "x") * scale, Attribute(svg, begin, "y") * scale};
     };
-    EXPECT_TRUE(label("U1").starts_with("<text x=\"5000\" y=\"-1")) << labels;
-    EXPECT_TRUE(label("J&amp;1").starts_with("<text x=\"20000\" y=\"-19")) << labels;
+    const double font = 100 * scale;
+    EXPECT_NEAR(label("U1").first, 5000, scale);
+    EXPECT_NEAR(label("U1").second, -2000 + 0.35 * font, scale);
+    EXPECT_NEAR(label("J&amp;1").first, 20000, scale);
+    EXPECT_NEAR(label("J&amp;1").second, -20000 + 0.35 * font, scale);
     EXPECT_NE(svg.find("<path class=\"o\" d=\"M"), std::string::npos);
 
     // Far from the origin there is no mark of it, nor its words.
@@ -390,8 +447,98 @@ TEST(SvgPreview, AnEmptySetGivesAFrameAndACaption)
     const std::string svg = Preview({});
     EXPECT_EQ(Count(svg, "<title>"), 0u);
     EXPECT_NE(svg.find("<g id=\"pads\">\r\n</g>"), std::string::npos);
-    EXPECT_NE(svg.find("<g id=\"references\" class=\"r\">\r\n</g>"), std::string::npos);
+    EXPECT_NE(svg.find("<g id=\"references\" class=\"r\" transform=\"scale(0.01)\">\r\n</g>"), std::string::npos);
     EXPECT_NE(svg.find("0 test records (0 through-hole, 0 surface), 0 nets"), std::string::npos);
+}
+
+// Every text has a coordinate system of its own in which its font is 100
+// units high, however large the board: some browsers cap a font's size (at
+// 10,000 px) and would shrink the legend of a large board. The words keep their
+// size on the board: a fortieth of the frame for the legend, caption and scale.
+TEST(SvgPreview, FontSizesStayWithinWhatBrowsersTakeOnALargeBoard)
+{
+    for (const double across : {0.5, 100.0, 727.0, 5000.0}) {
+        SCOPED_TRACE(across);
+        const std::string svg = Preview({
+            {PadKind::Surface, kTopCopper, "A", "U1", "1", 0, 0, 1, 1, 0, 0},
+            {PadKind::Surface, kTopCopper, "A", "U1", "2", across, across / 2, 1, 1, 0, 0},
+            {PadKind::Through, kNoCopperLayer, "B", "J1", "1", across / 2, 0, across / 10, across / 10, 1, 0},
+        });
+        std::size_t sizes = 0;
+        for (std::size_t at = svg.find("font-size:"); at != std::string::npos; at = svg.find("font-size:", at + 1)) {
+            EXPECT_LE(std::stod(svg.substr(at + 10)), 1000) << svg.substr(at, 20);
+            ++sizes;
+        }
+        EXPECT_EQ(sizes, 2u);
+        EXPECT_EQ(svg.find("font-size=\""), std::string::npos);
+        // Each text outside the labels' group carries its own scale; the frame's longer side over 40.
+        const std::size_t frame = svg.find("<rect class=\"f\"");
+        const double longer = std::max(Attribute(svg, frame, "width"), Attribute(svg, frame, "height"));
+        const std::size_t legend = svg.find("<g id=\"legend\"");
+        ASSERT_NE(legend, std::string::npos);
+        EXPECT_NEAR(100 * ScaleOf(svg, legend), std::floor(longer / 40), 1);
+        std::size_t texts = 0;
+        for (std::size_t at = svg.find("<text class=\"l\" transform"); at != std::string::npos;
+             at = svg.find("<text class=\"l\" transform", at + 1)) {
+            EXPECT_NEAR(100 * ScaleOf(svg, at), std::floor(longer / 40), 1);
+            ++texts;
+        }
+        EXPECT_EQ(texts, 2u); // the scale bar's words and the caption
+        // The caption stands below the frame, within the picture.
+        const std::size_t caption = svg.find("<text class=\"l\" transform", svg.find("<g id=\"legend\""));
+        const double captionY = Attribute(svg, caption, "y") * ScaleOf(svg, caption);
+        EXPECT_GT(captionY, Attribute(svg, frame, "y") + Attribute(svg, frame, "height"));
+        const std::size_t root = svg.find("<svg ");
+        const std::string view = svg.substr(svg.find("viewBox=\"", root) + 9);
+        double viewX, viewY, viewWidth, viewHeight;
+        ASSERT_EQ(std::sscanf(view.c_str(), "%lf %lf %lf %lf", &viewX, &viewY, &viewWidth, &viewHeight), 4);
+        EXPECT_LT(captionY, viewY + viewHeight);
+    }
+}
+
+// With strict columns the preview draws the strict netlist: a ring marks only
+// the records whose size or hole it writes 9999 (not names it gives aliases),
+// and each title gives the names it writes with the originals behind them,
+// and the true size of a clipped one.
+TEST(SvgPreview, StrictColumnsRingWhatTheyClipAndNameTheAliases)
+{
+    const std::string svg = StrictPreview({
+        {PadKind::Surface, kTopCopper, "A_NET_WIDER_THAN_ITS_COLUMNS", "CONNECTOR_MAIN_1", "LONGPIN", 0, 0, 1, 1, 0,
+         0},
+        {PadKind::Surface, kBottomCopper, "GND", "J1", ".#001", 5, 0, 12, 1, 0, 0},
+        {PadKind::Through, kNoCopperLayer, "GND", "J1", "2", 10, 0, 11, 11, 10.5, 0},
+        {PadKind::Surface, kTopCopper, "", "R1", "1", 15, 0, 1, 1, 0, 0},
+    });
+    EXPECT_NE(svg.find("<title>NNAME1 (A_NET_WIDER_THAN_ITS_COLUMNS)</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>GND</title>"), std::string::npos);
+    // An alias, not clipped: no ring.
+    EXPECT_EQ(ElementOf(svg, "CO$1-$001"), "<rect x=\"-500\" y=\"-500\" width=\"1000\" height=\"1000\">"
+                                           "<title>CO$1-$001 (CONNECTOR_MAIN_1-LONGPIN), top, x 0.000 y 0.000 mm"
+                                           "</title></rect>");
+    // A generated pin name in the strict form, and a size clipped: a ring of its own on the bottom.
+    const std::string generated = ElementOf(svg, "J1-.001");
+    EXPECT_TRUE(generated.starts_with("<rect class=\"g\"")) << generated;
+    EXPECT_NE(generated.find("<title>J1-.001 (J1-.#001), bottom, x 5.000 y 0.000 mm, clipped to 9999: size 12.000 "
+                             "x 1.000 mm</title>"),
+              std::string::npos)
+        << generated;
+    EXPECT_TRUE(ElementOf(svg, "J1-2").starts_with("<path class=\"t w\"")) << ElementOf(svg, "J1-2");
+    EXPECT_NE(svg.find("<title>J1-2, both sides, x 10.000 y 0.000 mm, clipped to 9999: size 11.000 x 11.000 mm, "
+                       "hole 10.500 mm</title>"),
+              std::string::npos);
+    EXPECT_NE(svg.find("<title>R1-1, top, x 15.000 y 0.000 mm, no net</title>"), std::string::npos);
+    const std::size_t pads = svg.find("<g id=\"pads\">");
+    const std::string drawn = svg.substr(pads, svg.find("<g id=\"references\"") - pads);
+    EXPECT_EQ(Count(drawn, "class=\"g\""), 1u);
+    EXPECT_EQ(Count(drawn, " w\""), 1u);
+    EXPECT_EQ(Count(drawn, "class=\"w\""), 0u);
+    EXPECT_EQ(svg.find("wider than its columns"), std::string::npos);
+    // The labels name the components as the netlist does; the legend and caption say what the rings mean.
+    EXPECT_NE(svg.find(">CO$1</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">CONNECTOR_MAIN_1</text>"), std::string::npos);
+    EXPECT_NE(svg.find("\">clipped to 9999</text>"), std::string::npos);
+    EXPECT_NE(svg.find(": 4 test records (1 through-hole, 3 surface), 2 nets, 1 pad without a net, in strict columns</text>"),
+              std::string::npos);
 }
 
 } // namespace

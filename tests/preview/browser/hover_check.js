@@ -1,4 +1,5 @@
-// Opens the example's preview in headless chromium, hovers one pad and checks from computed styles that its net lights up.
+// Opens the example's preview in headless chromium, hovers one pad and checks from computed styles that its net lights up;
+// on the preview of a large board, that the legend's words keep their size beside their swatches.
 //
 //   node hover_check.js CONVERTER BOARD
 //
@@ -38,6 +39,12 @@ async function main() {
     try {
         fs.copyFileSync(board, path.join(folder, "board.pcb"));
         execFileSync(converter, ["-q", "--preview", "--", "board.pcb"], { cwd: folder });
+        // 727 mm across: its words would ask for some 16,000 px in the board's own units.
+        fs.writeFileSync(path.join(folder, "large.pcb"),
+                         "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n" +
+                         "Component:: P1: U1\nPad:: Type: S1 Center: 0,0 Size: 1 Pin: 1 Signal: A\n" +
+                         "Pad:: Type: S1 Center: 727,300 Size: 1 Pin: 2 Signal: A\nEndComp::\n");
+        execFileSync(converter, ["-q", "--preview", "--", "large.pcb"], { cwd: folder });
         const browser = await puppeteer.launch({
             executablePath: browserPath,
             headless: true,
@@ -48,6 +55,7 @@ async function main() {
         });
         try {
             await checkPreview(browser, path.join(folder, "board.svg"));
+            await checkLargeLegend(browser, path.join(folder, "large.svg"));
         } finally {
             await browser.close();
         }
@@ -121,6 +129,32 @@ async function checkPreview(browser, svg) {
     for (const words of ["top", "bottom", "through-hole", "no net", "wider than its columns"])
         check(shown.words.includes(words), `the legend does not show "${words}": ${shown.words}`);
     check(shown.label, "the label U1 is not shown");
+}
+
+// Browsers cap font sizes: words set in the board's units on a large board
+// come out smaller than their swatches say. Each word's box is some 1.6 times
+// its swatch's height (a font of 100 units beside a swatch of 70).
+async function checkLargeLegend(browser, svg) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 1000 });
+    await page.goto("file://" + svg);
+    const rows = await page.evaluate(() => {
+        const legend = document.getElementById("legend");
+        if (!legend)
+            return [];
+        return [...legend.querySelectorAll("text")].map((text) => ({
+            words: text.textContent,
+            text: text.getBoundingClientRect().height,
+            swatch: text.previousElementSibling.getBoundingClientRect().height,
+            font: getComputedStyle(text).fontSize,
+        }));
+    });
+    check(rows.length >= 5, `the large board's legend has ${rows.length} entries`);
+    for (const row of rows) {
+        const ratio = row.text / row.swatch;
+        check(ratio > 1.3 && ratio < 2.2,
+              `"${row.words}" is ${row.text} px high beside a swatch of ${row.swatch} px (font ${row.font})`);
+    }
 }
 
 main().then(() => {
