@@ -73,7 +73,7 @@ void ComponentWarnings::ComponentWithoutReferenceEnded(std::uint64_t droppedPads
          << " not converted";
     diagnostics_->Warn(unreadAt_, text.View());
     if (unreadMisspelt_)
-        diagnostics_->Note(unreadAt_, "this name looks like a misspelt P1, the component's reference");
+        diagnostics_->NoteOnce(unreadAt_, "this name looks like a misspelt P1, the component's reference");
 }
 
 void ComponentWarnings::PadOutsideComponent(const char* line)
@@ -97,8 +97,8 @@ void ComponentWarnings::UnknownPadParameter(const char* value, std::span<const s
     diagnostics_->Warn(at, text.View());
     // Behind a byte of 0x80 or above, the UTF-8 warning before it tells the cause.
     if (name.find_first_of(" \t") != std::string_view::npos && static_cast<unsigned char>(name[0]) < 0x80)
-        diagnostics_->Note(at, "the name holds a blank: the text in front of it may be a value with blanks, "
-                               "which needs double quotes, as in Layer: \"Top Copper\"");
+        diagnostics_->NoteOnce(at, "the name holds a blank: the text in front of it may be a value with blanks, "
+                                   "which needs double quotes, as in Layer: \"Top Copper\"");
 }
 
 void ComponentWarnings::WarnUtf8DegreeSign(const char* c2)
@@ -108,8 +108,8 @@ void ComponentWarnings::WarnUtf8DegreeSign(const char* c2)
     SourceLocation at = Locate(c2);
     diagnostics_->Warn(at, "UTF-8 degree sign (bytes C2 B0): the file is single-byte text, so C2 ends the "
                            "number and B0 begins the next parameter's name");
-    diagnostics_->Note(at, "the degree sign is the byte B0 alone; save the file in a single-byte "
-                           "character set such as Latin-1");
+    diagnostics_->NoteOnce(at, "the degree sign is the byte B0 alone; save the file in a single-byte "
+                               "character set such as Latin-1");
 }
 
 void ComponentWarnings::RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength,
@@ -168,5 +168,5 @@ void ComponentWarnings::WarnRotationInTurns(const PadLineFacts& line)
          << line.rotationTurns * 360.0 << " degrees";
     SourceLocation at = Locate(line.rotationAt);
     diagnostics_->Warn(at, text.View());
-    diagnostics_->Note(at, "degrees are written with the degree sign, the byte 0xB0, right behind the number");
+    diagnostics_->NoteOnce(at, "degrees are written with the degree sign, the byte 0xB0, right behind the number");
 }

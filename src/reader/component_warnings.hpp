@@ -45,6 +45,11 @@ public:
     // The record of the pad line read last, just inserted into pads, with the
     // pin name it was given: a hole of 0, a rotation in turns, a pin on two nets.
     void RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength, const PadSet& pads);
+    // The line of the component that holds record insertion, one of the open component's reference.
+    std::uint64_t ComponentLineOf(std::uint64_t insertion, const PadSet& pads)
+    {
+        return pinNets_.ComponentLineOf(insertion, pads);
+    }
     // Many components are to come: see PinNets::PlanForManyReferences.
     void PlanForManyComponents() { pinNets_.PlanForManyReferences(); }
     // Takes over the pins that later followed, as PinNets::Absorb does.
