@@ -1,4 +1,4 @@
-# bash completion for circad2ipc: its options, CirCAD board files (*.pcb), and SVG files after --preview=.
+# bash completion for circad2ipc: its options, CirCAD board files (*.pcb), SVG files after --preview=, and --color's choices.
 _circad2ipc()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -15,6 +15,16 @@ _circad2ipc()
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
     fi
+    # --color=WHEN: split at its "=" or whole, as --preview= is.
+    if [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --color ]] || [[ $cur == = && $prev == --color ]]; then
+        [[ $cur == = ]] && cur=
+        mapfile -t COMPREPLY < <(compgen -W 'auto always never' -- "$cur")
+        return
+    fi
+    if [[ $cur == --color=* ]]; then
+        mapfile -t COMPREPLY < <(compgen -P --color= -W 'auto always never' -- "${cur#--color=}")
+        return
+    fi
     if [[ $cur == --preview=* ]]; then
         # The picture may go anywhere; offered as the whole word, option included.
         local file
@@ -29,7 +39,7 @@ _circad2ipc()
     done
     if [[ $cur == -* && $options == yes ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-o --output -c --check -q --quiet -v --verbose
-            --preview --preview= --strict-columns --fatal-warnings --max-warnings= --max-errors= -h --help --version --' -- "$cur")
+            --preview --preview= --strict-columns --fatal-warnings --max-warnings= --max-errors= --color= -h --help --version --' -- "$cur")
         # Options are no file names: their "=" is not to be escaped, and one
         # that takes its value behind the "=" gets no space behind it.
         compopt +o filenames 2>/dev/null

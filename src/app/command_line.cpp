@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <getopt.h>
+#include <utility>
 
 #ifndef CIRCAD2IPC_VERSION
 #error "the build names the version (CIRCAD2IPC_VERSION)"
@@ -22,8 +23,7 @@ const std::string_view kHelpText =
     "With options, or with two files or more, each FILE.pcb is converted into\n"
     "FILE.ipc beside it, one after another; a failure does not stop the rest.\n"
     "Nothing is printed on success; each failure is named on standard error.\n"
-    "  -o, --output=OUT   write the netlist to OUT (one FILE only; - for standard\n"
-    "                     output)\n"
+    "  -o, --output=OUT   write the netlist to OUT (one FILE; - for standard output)\n"
     "  -c, --check        read and diagnose only; write no netlist\n"
     "      --preview[=FILE]\n"
     "                     also draw the pads as an SVG picture, beside the\n"
@@ -38,6 +38,7 @@ const std::string_view kHelpText =
     "      --max-warnings=N  at most N warnings of each kind (10; 0 shows all)\n"
     "      --max-errors=N    stop reading after N malformed parameters (20; 0\n"
     "                        reads on to the end); a file with one is not written\n"
+    "      --color=WHEN   colour: auto (a terminal, without NO_COLOR), always, never\n"
     "  -q, --quiet        no warnings\n"
     "  -v, --verbose      a summary line for each file\n"
     "  -h, --help         show this help and exit\n"
@@ -86,9 +87,25 @@ bool ReadCount(std::string_view text, std::uint64_t& count)
     return true;
 }
 
+bool ReadColour(std::string_view text, CommandLine::Colour& colour)
+{
+    constexpr std::pair<std::string_view, CommandLine::Colour> kWhen[] = {
+        {"auto", CommandLine::Colour::Auto},
+        {"always", CommandLine::Colour::Always},
+        {"never", CommandLine::Colour::Never},
+    };
+    for (const auto& [name, value] : kWhen) {
+        if (text == name) {
+            colour = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 CommandLine ParseOptions(std::span<const char* const> args)
 {
-    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns, kFatalWarnings, kMaxWarnings, kMaxErrors };
+    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns, kFatalWarnings, kMaxWarnings, kMaxErrors, kColor };
     static const option kLongOptions[] = {
         {"output", required_argument, nullptr, 'o'},
         {"check", no_argument, nullptr, 'c'},
@@ -99,6 +116,7 @@ CommandLine ParseOptions(std::span<const char* const> args)
         {"fatal-warnings", no_argument, nullptr, kFatalWarnings},
         {"max-warnings", required_argument, nullptr, kMaxWarnings},
         {"max-errors", required_argument, nullptr, kMaxErrors},
+        {"color", required_argument, nullptr, kColor},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -159,6 +177,10 @@ CommandLine ParseOptions(std::span<const char* const> args)
         case kMaxErrors:
             if (!ReadCount(optarg, line.maxErrors))
                 return UsageError("option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)");
+            break;
+        case kColor:
+            if (!ReadColour(optarg, line.colour))
+                return UsageError("option '--color' takes auto, always or never, such as --color=never");
             break;
         case 'h':
         case kHelp:

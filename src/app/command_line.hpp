@@ -17,6 +17,7 @@ struct CommandLine {
         UsageError,   // a conventional command line that cannot be carried out
     };
     enum class Verbosity { Quiet, Normal, Verbose };
+    enum class Colour { Auto, Always, Never };
 
     Form form = Form::Legacy;
     std::vector<std::string_view> inputs;   // "-" stands for standard input
@@ -29,6 +30,7 @@ struct CommandLine {
     bool fatalWarnings = false;  // --fatal-warnings: a file with a warning fails
     std::uint64_t maxWarnings = 10; // --max-warnings=N: shown per kind; 0 shows all
     std::uint64_t maxErrors = 20;   // --max-errors=N: parse errors told before reading stops; 0 tells all
+    Colour colour = Colour::Auto;   // --color=WHEN: auto colours only a terminal, and not where NO_COLOR is set
     std::string usageError; // what is wrong, for Form::UsageError
 };
 

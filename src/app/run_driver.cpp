@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -67,6 +68,15 @@ void PrintBoardFailure(Console& console, const BoardReading& reading)
 }
 
 enum class Outcome { Converted, Failed, MalformedParameter, OutOfMemory };
+
+// --color: auto colours a terminal only, and not where NO_COLOR is set to anything.
+bool UsesColour(CommandLine::Colour colour, const Console& errors)
+{
+    if (colour != CommandLine::Colour::Auto)
+        return colour == CommandLine::Colour::Always;
+    const char* noColour = std::getenv("NO_COLOR");
+    return errors.IsTerminal() && (noColour == nullptr || *noColour == '\0');
+}
 
 // What one conversion works with, and where it tells what became of it: the
 // outcome's one line goes to console, every diagnostic to diagnostics, before
@@ -336,6 +346,8 @@ int RunLegacy(const CommandLine& line, Console& console, Console& errors, FileSy
         return kExitRunEnded;
     }
     Diagnostics diagnostics(errors, line.inputs[0]);
+    if (UsesColour(line.colour, errors))
+        diagnostics.UseColour();
     std::vector<PlannedConversion> plan = PlanConversions(line, files);
     ConversionRun run{plan.front(), console, diagnostics, files};
     return StatusOf(ConvertOrReportOutOfMemory(run));
@@ -366,6 +378,8 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
         if (line.verbosity == CommandLine::Verbosity::Verbose)
             diagnostics.ShowSummaryAlways();
         diagnostics.ShowPerKind(line.maxWarnings);
+        if (UsesColour(line.colour, errors))
+            diagnostics.UseColour();
         if (line.fatalWarnings)
             diagnostics.WarningsAsErrors();
         outcome.clear();

@@ -7,6 +7,7 @@
 #include "reader/header_section.hpp"
 #include "writer/svg_preview.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,6 +30,23 @@ constexpr FieldName kFieldNames[] = {
 std::uint64_t Count(const PadSet& pads)
 {
     return static_cast<std::uint64_t>(pads.Size());
+}
+
+// Where the first line's check stopped, or where the major version stands,
+// with the bytes of that line it took and the rest of the line as far as the
+// input holds it ahead.
+SourceLocation FirstLineAt(const InputReader& reader, const BoardReading& reading)
+{
+    const LineBytes& taken = reading.stopLineBytes;
+    if (reading.stopColumn < taken.from)
+        return LineAndColumn(reading.stopLine, reading.stopColumn + 1);
+    std::string line = taken.bytes;
+    if (reading.stopLineGoesOn) {
+        std::string_view ahead = reader.input.Buffered();
+        line.append(ahead.substr(0, std::min(ahead.find_first_of("\r\n"), kLineBufferSize)));
+    }
+    return LocateInText(line, reading.stopLine, taken.from,
+                        static_cast<std::size_t>(reading.stopColumn - taken.from));
 }
 
 } // namespace
@@ -103,11 +121,11 @@ void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, con
     case BoardFailure::WrongVersion: {
         DiagnosticText text;
         text << "version " << reading.version << " data file: only version 6 is read (any minor version)";
-        diagnostics.Error(LineAndColumn(reading.stopLine, reading.stopColumn + 1), text.View());
+        diagnostics.Error(FirstLineAt(reader, reading), text.View());
         break;
     }
     case BoardFailure::NotCircadData: {
-        SourceLocation at = LineAndColumn(reading.stopLine, reading.stopColumn + 1);
+        SourceLocation at = FirstLineAt(reader, reading);
         diagnostics.Error(at, "not a CirCAD data file: the first line must read "
                               "\"Contents: CIRCAD Version 6.0 Data File.\" (any minor version)");
         std::string_view ahead = reader.input.Buffered();
@@ -134,7 +152,12 @@ void ReportBoardFailure(Diagnostics& diagnostics, const InputReader& reader, con
         text << "file type ";
         text.Quoted({word, length});
         text << ": only PCB files hold the pads of a board";
-        diagnostics.Error(Locate(reader, word), text.View());
+        SourceLocation at = Locate(reader, word);
+        diagnostics.Error(at, text.View());
+        const std::string_view type(word, length);
+        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (type.size() == 3 && upper(type[0]) == 'P' && upper(type[1]) == 'C' && upper(type[2]) == 'B')
+            diagnostics.Note(at, "the file type is compared with its case: write PCB in capitals");
         break;
     }
     case BoardFailure::NoDefaultUnit:
@@ -259,10 +282,10 @@ void ReportWideFields(Diagnostics& diagnostics, const WideFieldReport& wide, con
         diagnostics.Note(file, first.View());
         // No six digits hold a centre 1 m out: strict columns refuse it rather than move the probe.
         if (static_cast<RecordField>(field) == RecordField::Coordinate)
-            diagnostics.Note(file, "the conventional form's --strict-columns refuses such records: move the board "
+            diagnostics.NoteOnce(file, "the conventional form's --strict-columns refuses such records: move the board "
                                    "nearer its origin");
         else
-            diagnostics.Note(file, "the conventional form's --strict-columns writes such records within their columns");
+            diagnostics.NoteOnce(file, "the conventional form's --strict-columns writes such records within their columns");
     }
 }
 

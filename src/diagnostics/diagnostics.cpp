@@ -27,6 +27,21 @@ std::uint64_t Diagnostics::WarningCount() const
     return total;
 }
 
+namespace {
+
+// The escape sequences of the colours, and the one that ends them.
+constexpr std::string_view kBold = "\x1B[1m";
+constexpr std::string_view kReset = "\x1B[0m";
+
+std::string_view ColourOf(std::string_view severity)
+{
+    if (severity == "error")
+        return "\x1B[1;31m";
+    return severity == "warning" ? "\x1B[1;35m" : "\x1B[1;36m";
+}
+
+} // namespace
+
 void Diagnostics::Error(const SourceLocation& at, std::string_view message)
 {
     ++errorsTold_;
@@ -47,6 +62,16 @@ void Diagnostics::Warn(const SourceLocation& at, std::string_view message)
 void Diagnostics::Note(const SourceLocation& at, std::string_view message)
 {
     Line(at, "note", message, false);
+}
+
+void Diagnostics::NoteOnce(const SourceLocation& at, const char* message)
+{
+    const char** told = toldNotes_ + toldNoteCount_;
+    if (std::find(toldNotes_ + 0, told, message) != told)
+        return;
+    if (toldNoteCount_ < std::size(toldNotes_))
+        toldNotes_[toldNoteCount_++] = message;
+    Note(at, message);
 }
 
 void Diagnostics::NoteUnshown()
@@ -83,10 +108,15 @@ void Diagnostics::TellTotals()
 void Diagnostics::Line(const SourceLocation& at, std::string_view severity, std::string_view message, bool excerpt)
 {
     DiagnosticText text(errors_); // the path is as long as it was given
+    if (colour_)
+        text << kBold;
     text << path_ << ":";
     if (at.line > 0)
         text << at.line << ":" << at.column << ":";
-    text << " " << severity << ": " << message << "\n";
+    if (colour_)
+        text << kReset << " " << ColourOf(severity) << severity << ":" << kReset << " " << message << "\n";
+    else
+        text << " " << severity << ": " << message << "\n";
     if (excerpt && at.excerptLength > 0) {
         // The gutter: the line number right-aligned in five places or more.
         std::size_t places = 1;

@@ -61,6 +61,9 @@ public:
     // A trial reading, whose results stand only where it has nothing to
     // tell: the first warning counted throws FirstWarning.
     void ThrowAtFirstWarning() { throwAtFirstWarning_ = true; }
+    // --color: the location bold, the severity in its colour (error red,
+    // warning magenta, note cyan), as compilers colour theirs.
+    void UseColour() { colour_ = true; }
     // -v: the summary line is shown also where standard error is not a terminal.
     void ShowSummaryAlways() { showSummaryAlways_ = true; }
     bool ShowsSummary() const { return showSummaryAlways_ || errors_.IsTerminal(); }
@@ -79,6 +82,10 @@ public:
     void Warn(const SourceLocation& at, std::string_view message);
     // A note on the diagnostic before it: its location, without the excerpt.
     void Note(const SourceLocation& at, std::string_view message);
+    // A note whose text is the same wherever it stands (a string literal,
+    // known by its address): told the first time only, so twenty errors of
+    // one kind do not repeat a long hint twenty times.
+    void NoteOnce(const SourceLocation& at, const char* message);
 
     // One note per kind of warning that went beyond the cap, with how many
     // were not shown; after the last warning.
@@ -99,9 +106,13 @@ private:
     std::string_view path_;
     std::uint64_t counts_[kWarningKinds] = {};
     std::uint64_t errorsTold_ = 0;
+    // The notes told once so far; beyond their room, notes are told each time.
+    const char* toldNotes_[32] = {};
+    std::size_t toldNoteCount_ = 0;
     std::uint64_t shownPerKind_ = kShownPerKind;
     bool hideWarnings_ = false;
     bool warningsAsErrors_ = false;
     bool showSummaryAlways_ = false;
     bool throwAtFirstWarning_ = false;
+    bool colour_ = false;
 };

@@ -16,12 +16,17 @@ BoardReading ReadBoard(InputReader& reader, PadSet& pads)
             reading.failure = BoardFailure::NotCircadData;
             reading.stopLine = version.line;
             reading.stopColumn = version.column;
+            reading.stopLineBytes = std::move(version.stopLine);
+            reading.stopLineGoesOn = true;
             return reading;
         }
         if (version.major != 6) {
             reading.failure = BoardFailure::WrongVersion;
             reading.stopLine = version.majorLine;
             reading.stopColumn = version.majorColumn;
+            // The scan may have gone on to a later line behind the major version's.
+            reading.stopLineGoesOn = version.majorLine == version.line;
+            reading.stopLineBytes = std::move(reading.stopLineGoesOn ? version.stopLine : version.majorLineBytes);
             return reading;
         }
         reader.StartAt(version.line, version.column);

@@ -5,6 +5,7 @@
 #include "platform/file_error.hpp"
 #include "reader/board_failure.hpp"
 #include "reader/component_section.hpp"
+#include "reader/file_version.hpp"
 #include "reader/input_reader.hpp"
 
 #include <cstdint>
@@ -17,6 +18,10 @@ struct BoardReading {
     // the major version begins (line 1-based, column 0-based).
     std::uint64_t stopLine = 1;
     std::uint64_t stopColumn = 0;
+    // NotCircadData and WrongVersion: the bytes of that line the scan took,
+    // and whether its line goes on in the input's buffer.
+    LineBytes stopLineBytes;
+    bool stopLineGoesOn = false;
     // WrongFileType and NoDefaultUnit: where in reader.line the failure shows.
     const char* failureAt = nullptr;
     std::optional<FileError> readError; // Unreadable: why the read failed

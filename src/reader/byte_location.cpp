@@ -39,9 +39,17 @@ void AppendShown(SourceLocation& at, const char* p, ShownPiece piece)
 
 SourceLocation Locate(const InputReader& reader, const char* position)
 {
-    const char* text = reader.line;
-    const char* end = text + reader.length;
-    assert(position >= text && position <= end);
+    return LocateInText({reader.line, reader.length}, reader.lineNumber, reader.columnBase,
+                        static_cast<std::size_t>(position - reader.line));
+}
+
+SourceLocation LocateInText(std::string_view bytes, std::uint64_t lineNumber, std::uint64_t columnBase,
+                            std::size_t offset)
+{
+    const char* text = bytes.data();
+    const char* end = text + bytes.size();
+    const char* position = text + offset;
+    assert(offset <= bytes.size());
     // The end of the text behind a line feed is shown as the end of its line.
     if (position == end && position > text && end[-1] == '\n')
         --position;
@@ -61,9 +69,9 @@ SourceLocation Locate(const InputReader& reader, const char* position)
         ++stop;
 
     SourceLocation at;
-    at.line = reader.lineNumber + crs;
-    bool continued = start == text && reader.columnBase > 0; // a later piece of a cut line
-    at.column = (start == text ? reader.columnBase : 0) + static_cast<std::uint64_t>(position - start) + 1;
+    at.line = lineNumber + crs;
+    bool continued = start == text && columnBase > 0; // a later piece of a cut line
+    at.column = (start == text ? columnBase : 0) + static_cast<std::uint64_t>(position - start) + 1;
 
     // A window of at most kShownWidth columns that holds the caret, with some
     // of the line in front of it. A column is a character as shown: one for

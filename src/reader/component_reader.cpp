@@ -31,7 +31,7 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
         if (componentLine && (++componentLines_ > stopAfterComponentLines_ || stopBefore.stop_requested()))
             return stoppedBeforeComponent_ = true;
         if (componentLine)
-            componentLine_ = reader_.lineNumber;
+            lastComponentLine_ = reader_.lineNumber;
         if (failedComponentOpen_) {
             // Its pads would only repeat the fault of its Component:: line.
             if (!componentLine) {
@@ -42,7 +42,8 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
         }
         if (componentLine && ComponentOpen()) {
             // The open component lacks its EndComp::; this line opens the next one all the same.
-            if (!Tell({"nested components", line, "the component before this one has no EndComp:: line"}))
+            ParseError nested("nested components", line, "the component before this one has no EndComp:: line");
+            if (!Tell(nested.GoesBackTo(componentLine_, "the component left open begins here")))
                 return false;
             pad_.reference[0] = '\0';
         }
@@ -67,7 +68,7 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
 ComponentCounts ComponentReader::Finish()
 {
     if (!BetweenComponents() || unread_.open)
-        counts_.openComponentLine = componentLine_;
+        counts_.openComponentLine = lastComponentLine_;
     EndUnreadComponent();
     return counts_;
 }
@@ -76,6 +77,9 @@ bool ComponentReader::TakeOverPins(ComponentReader& later, std::uint64_t lineOff
 {
     // Where later stopped, a fresh reader must be able to go on.
     if (!BetweenComponents() || !later.BetweenComponents() || later.unread_.open)
+        return false;
+    // The names a pin shares with a generated one are followed by one reader only.
+    if (strictChecks_.FollowsNames() || later.strictChecks_.FollowsNames())
         return false;
     // Later's first line opens a component, which ends this reader's component without P1.
     EndUnreadComponent();
@@ -136,10 +140,11 @@ void ComponentReader::ReadComponentLine(const char* line)
     ScanParameters(line, kComponentKeyword.size(), param_,
                    [this](const char* value) { return ComponentParameter(value); });
     if (ComponentOpen()) {
+        componentLine_ = reader_.lineNumber;
         ++counts_.components;
         warnings_.ComponentOpened(pad_.reference, referenceLength_, pads_);
         if (reader_.strictColumns)
-            strictChecks_.ComponentOpened();
+            strictChecks_.ComponentOpened(pads_);
         return;
     }
     // Its pads are passed over; how many would have been recorded is known at its end.
@@ -216,7 +221,7 @@ void ComponentReader::ReadPadLine(const char* line)
     if (generated)
         pinLength = static_cast<std::size_t>(std::snprintf(pad_.pin, sizeof pad_.pin, ".#%.3u", padIndex_));
     if (reader_.strictColumns)
-        strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber);
+        strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber, pads_, warnings_);
     if (unsigned wide = pads_.Insert(pad_); wide != 0)
         NoteWideLine(wide);
     if (facts.zeroedLength && counts_.firstZeroedPadLine == 0)

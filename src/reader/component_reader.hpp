@@ -54,8 +54,8 @@ public:
     // further on than later counted, as if this reader had read its lines; in
     // two steps, between which both sets of records may be sorted. First the
     // pins it followed: false where only reading them in turn would tell the
-    // same: a component open here or where later stopped, or a reference of
-    // later's that came before. A component without P1 open here may have
+    // same: a component open here or where later stopped, a reference of
+    // later's that came before, or pins named like generated ones. A component without P1 open here may have
     // ended by then, as later's first line ends it in turn too.
     bool TakeOverPins(ComponentReader& later, std::uint64_t lineOffset);
     // Then its records and its counts.
@@ -100,8 +100,9 @@ private:
     bool failedComponentOpen_ = false; // a Component:: line with a parse error, and no EndComp:: yet
     bool stoppedBeforeComponent_ = false;
     std::uint64_t componentLines_ = 0;
-    std::uint64_t componentLine_ = 0; // of the Component:: line read last
+    std::uint64_t lastComponentLine_ = 0; // of the Component:: line read last, open or not
     std::uint64_t stopAfterComponentLines_ = UINT64_MAX;
     std::size_t referenceLength_ = 0;
+    std::uint64_t componentLine_ = 0; // of the open component's Component:: line
     ComponentCounts counts_;
 };

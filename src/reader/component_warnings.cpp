@@ -73,7 +73,7 @@ void ComponentWarnings::ComponentWithoutReferenceEnded(std::uint64_t droppedPads
          << " not converted";
     diagnostics_->Warn(unreadAt_, text.View());
     if (unreadMisspelt_)
-        diagnostics_->Note(unreadAt_, "this name looks like a misspelt P1, the component's reference");
+        diagnostics_->NoteOnce(unreadAt_, "this name looks like a misspelt P1, the component's reference");
 }
 
 void ComponentWarnings::PadOutsideComponent(const char* line)
@@ -96,8 +96,8 @@ void ComponentWarnings::UnknownPadParameter(const char* value, std::span<const s
     SourceLocation at = Locate(NameStart(value));
     diagnostics_->Warn(at, text.View());
     if (name.find_first_of(" \t") != std::string_view::npos)
-        diagnostics_->Note(at, "the name holds a blank: the text in front of it may be a value with blanks, "
-                               "which needs double quotes, as in Layer: \"Top Copper\"");
+        diagnostics_->NoteOnce(at, "the name holds a blank: the text in front of it may be a value with blanks, "
+                                   "which needs double quotes, as in Layer: \"Top Copper\"");
 }
 
 void ComponentWarnings::RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength,
@@ -191,5 +191,5 @@ void ComponentWarnings::WarnRotationInTurns(const PadLineFacts& line)
          << line.rotationTurns * 360.0 << " degrees";
     SourceLocation at = Locate(line.rotationAt);
     diagnostics_->Warn(at, text.View());
-    diagnostics_->Note(at, "degrees are written with the degree sign, the byte 0xB0, right behind the number");
+    diagnostics_->NoteOnce(at, "degrees are written with the degree sign, the byte 0xB0, right behind the number");
 }

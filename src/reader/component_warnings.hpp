@@ -37,6 +37,11 @@ public:
     // pin name it was given: a hole of 0, a rotation in turns, a layer name
     // close to a copper layer's, a pin on two nets or written twice.
     void RecordedPad(const PadRecord& pad, const PadLineFacts& line, std::size_t pinLength, const PadSet& pads);
+    // The line of the component that holds record insertion, one of the open component's reference.
+    std::uint64_t ComponentLineOf(std::uint64_t insertion, const PadSet& pads)
+    {
+        return pinNets_.ComponentLineOf(insertion, pads);
+    }
     // Many components are to come: see PinNets::PlanForManyReferences.
     void PlanForManyComponents() { pinNets_.PlanForManyReferences(); }
     // Takes over the pins that later followed, as PinNets::Absorb does.

@@ -21,15 +21,27 @@ public:
     {
         int c = input_.Peek();
         input_.Skip();
+        LineBytes& kept = version_.stopLine;
         if (c == '\n' || c == '\r') {
+            if (version_.majorFound && version_.majorLine == version_.line)
+                version_.majorLineBytes = kept;
+            kept.bytes.clear();
+            kept.from = 0;
             ++version_.line;
             version_.column = 0;
-        } else {
-            ++version_.column;
+            return;
         }
+        ++version_.column;
+        // Only the bytes near the end are shown: a line of blanks keeps its last 2 KB or more.
+        if (kept.bytes.size() == kKeptBytes) {
+            kept.bytes.erase(0, kKeptBytes / 2);
+            kept.from += kKeptBytes / 2;
+        }
+        kept.bytes.push_back(static_cast<char>(c));
     }
 
 private:
+    static constexpr std::size_t kKeptBytes = 4096;
     TextInput& input_;
     FileVersion& version_;
 };
@@ -91,6 +103,7 @@ FileVersion ScanFileVersion(TextInput& file)
                 SkipWhiteSpace(input);
                 version.majorLine = version.line;
                 version.majorColumn = version.column;
+                version.majorFound = true;
             }
             if (!ScanUnsigned(input, *numbers[numbersRead]))
                 break;

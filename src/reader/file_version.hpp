@@ -4,6 +4,12 @@
 #include "platform/text_input.hpp"
 
 #include <cstdint>
+#include <string>
+
+struct LineBytes {
+    std::string bytes;
+    std::uint64_t from = 0;
+};
 
 struct FileVersion {
     bool complete = false; // both numbers were read
@@ -16,6 +22,13 @@ struct FileVersion {
     // Where the major version begins, its sign included, once it is read.
     std::uint64_t majorLine = 1;
     std::uint64_t majorColumn = 0;
+    bool majorFound = false;
+    // For the excerpt: the bytes the scan took of the line it stopped on,
+    // from byte lineFrom of that line on (of a very long one, its later
+    // bytes), and the whole line of the major version where the scan went
+    // on past its end.
+    LineBytes stopLine;
+    LineBytes majorLineBytes;
 };
 
 // first-line := " Contents: CIRCAD Version %u.%u Data File. ", scanned with the

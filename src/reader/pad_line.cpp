@@ -122,10 +122,9 @@ std::size_t ReadRotation(PadScan& scan, const char* value)
                                             "'Rotation' needs 1 value, found");
     // Told only if the pad is recorded: only then is the rotation written.
     scan.facts.rotationInTurns = param.unitMarks[0] != UnitMark::Degree && std::abs(param.values[0]) > 1.0;
-    if (scan.facts.rotationInTurns) {
-        scan.facts.rotationAt = value;
+    scan.facts.rotationAt = value;
+    if (scan.facts.rotationInTurns)
         scan.facts.rotationTurns = param.values[0];
-    }
     ConvertAngle(param);
     scan.pad.rotation = param.values[0];
     return consumed;
@@ -242,9 +241,38 @@ void PadLine::RequireWritable(const char* line) const
     // The netlist has no form for an infinity or a NaN: refuse a pad that would
     // write one rather than write a record no tester can read.
     auto writable = [](double millimetres) { return std::isfinite(millimetres * 1000.0); };
-    bool holeWritten = pad.kind == PadKind::Through;
-    if (!writable(pad.centerX) || !writable(pad.centerY) || !writable(pad.sizeX) || !writable(pad.sizeY) ||
-        !std::isfinite(pad.rotation) || (holeWritten && !writable(pad.holeDiameter)))
-        FatalParseError("numeric param", line,
-                        "a recorded pad's lengths and rotation must be finite numbers that the netlist can hold");
+    const bool holeWritten = pad.kind == PadKind::Through;
+    const char* at = nullptr;
+    std::size_t field = 0;
+    double value = 0;
+    auto first = [&](bool fails, const char* position, std::size_t index, double found) {
+        if (fails && !at) {
+            at = position ? position : line;
+            field = index;
+            value = found;
+        }
+    };
+    first(!writable(pad.centerX), scan_.facts.centerAt, 0, pad.centerX);
+    first(!writable(pad.centerY), scan_.facts.centerAt, 0, pad.centerY);
+    first(!writable(pad.sizeX), line, 1, pad.sizeX);
+    first(!writable(pad.sizeY), line, 1, pad.sizeY);
+    first(holeWritten && !writable(pad.holeDiameter), scan_.facts.holeAt, 2, pad.holeDiameter);
+    first(!std::isfinite(pad.rotation), scan_.facts.rotationAt, 3, pad.rotation);
+    if (!at)
+        return;
+    // The headline says what was found: a literal each, as every parse error's text is.
+    static constexpr const char* kFound[4][3] = {
+        {"found a Center value that is not a number", "found an infinite Center value",
+         "found a Center value too large to write in thousandths of a millimetre"},
+        {"found a Size value that is not a number", "found an infinite Size value",
+         "found a Size value too large to write in thousandths of a millimetre"},
+        {"found a Hole value that is not a number", "found an infinite Hole value",
+         "found a Hole value too large to write in thousandths of a millimetre"},
+        {"found a Rotation value that is not a number", "found an infinite Rotation value",
+         "found an infinite Rotation value"},
+    };
+    const std::size_t kind = std::isnan(value) ? 0 : std::isinf(value) ? 1 : 2;
+    FatalParseError({"numeric param", at,
+                     "a recorded pad's lengths and rotation must be finite numbers that the netlist can hold",
+                     kFound[field][kind], ParseError::Found::Nothing});
 }

@@ -17,9 +17,9 @@ struct PadLineFacts {
     bool zeroedLength = false; // a length in the default unit, which is 0
     bool rotationInTurns = false; // a Rotation of more than one turn, without the degree mark
     double rotationTurns = 0;     // that Rotation as written
-    const char* rotationAt = nullptr;
     const char* typeAt = nullptr; // the Type value that gave the pad its kind
-    // Where this line's Center, Hole and Pin values begin, when it has them.
+    // Where this line's Rotation, Center, Hole and Pin values begin, when it has them.
+    const char* rotationAt = nullptr;
     const char* centerAt = nullptr;
     const char* holeAt = nullptr;
     const char* pinAt = nullptr;

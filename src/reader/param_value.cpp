@@ -107,9 +107,10 @@ bool EndsList(char ch)
     at += pos;
     if (length == 0)
         FatalParseError({"numeric param", at + SkipWhiteSpace(at), nullptr, "expected a number, found", ParseError::Found::Word});
-    FatalParseError("numeric param", at + length,
-                    "the text ends right behind this number: a number without a unit mark needs the line end "
-                    "or another byte behind it");
+    FatalParseError({"numeric param", at + length,
+                     "the text ends right behind this number: a number without a unit mark needs the line end "
+                     "or another byte behind it",
+                     "found the end of the text right behind a number", ParseError::Found::Nothing});
 }
 
 // Why a name failed, and where: kept out of the scan, which runs on every parameter.

@@ -32,6 +32,16 @@ public:
     Found WhatFound() const noexcept { return found_; }
     std::uint32_t CountFound() const noexcept { return count_; }
 
+    // An earlier line that the fault goes back to, with a note told there; 0 for none.
+    ParseError& GoesBackTo(std::uint64_t line, const char* note) noexcept
+    {
+        earlierLine_ = line;
+        earlierNote_ = note;
+        return *this;
+    }
+    std::uint64_t EarlierLine() const noexcept { return earlierLine_; }
+    const char* EarlierNote() const noexcept { return earlierNote_; }
+
 private:
     const char* description_;
     const char* position_;
@@ -39,6 +49,8 @@ private:
     const char* headline_;
     std::uint32_t count_;
     Found found_;
+    std::uint64_t earlierLine_ = 0;
+    const char* earlierNote_ = nullptr;
 };
 
 [[noreturn]] void FatalParseError(const char* description, const char* position, const char* note = nullptr);

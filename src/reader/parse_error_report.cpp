@@ -58,11 +58,14 @@ void ReportParseError(Diagnostics& diagnostics, const InputReader& reader, const
     AppendHeadline(headline, error);
     diagnostics.Error(at, headline.View());
     if (error.Note())
-        diagnostics.Note(at, error.Note());
+        diagnostics.NoteOnce(at, error.Note());
+    // The earlier line is no longer in the buffer: its place alone.
+    if (error.EarlierLine() != 0)
+        diagnostics.Note(LineAndColumn(error.EarlierLine(), 1), error.EarlierNote());
     // A piece of an over-long line ends where the buffer did, not where the line does.
     bool cutHere = reader.length == kLineBufferSize - 1 && reader.line[reader.length - 1] != '\n' &&
                    error.Position() >= reader.line + reader.length - 1;
     if (cutHere)
-        diagnostics.Note(at, "the line is longer than 4095 bytes and is read in pieces of 4095; this piece ends "
+        diagnostics.NoteOnce(at, "the line is longer than 4095 bytes and is read in pieces of 4095; this piece ends "
                              "here");
 }

@@ -105,6 +105,16 @@ void PinNets::LookUpReference(const PadSet& pads)
     AddLaterComponent();
 }
 
+std::uint64_t PinNets::ComponentLineOf(std::uint64_t insertion, const PadSet& pads)
+{
+    if (insertion >= componentFirst_)
+        return componentLine_;
+    // Looked up ahead of the component's first record, which may not come.
+    if (pending_)
+        LookUpReference(pads);
+    return EarlierComponentLine(insertion);
+}
+
 void PinNets::AddLaterComponent()
 {
     if ((laterComponentCount_ + 1) * sizeof(LaterComponent) > laterComponents_.Bytes())

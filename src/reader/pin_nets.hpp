@@ -74,6 +74,10 @@ public:
     // each filled a small page at a time (see PadSet::PlanForManyRecords).
     void PlanForManyReferences() { firstReferenceSlots_ = std::max(firstReferenceSlots_, kManyReferenceSlots); }
 
+    // The line of the component that holds the record of that insertion, the
+    // open component or an earlier one of its reference.
+    std::uint64_t ComponentLineOf(std::uint64_t insertion, const PadSet& pads);
+
     // The record just inserted into pads, of the open component, read on line:
     // the earlier record of its reference and pin, when there is one on a net.
     Conflict Recorded(const char (&pin)[kPinFieldSize], std::size_t pinLength, std::string_view net,

@@ -34,16 +34,28 @@ std::string GeneratedName(std::uint32_t padNumber)
     return std::string(name, sizeof name);
 }
 
-} // namespace
-
-void StrictPadChecks::ComponentOpened()
+// A reference and a pad number, as the tables of names know them.
+std::string KeyOf(std::string_view reference, std::uint32_t padNumber)
 {
-    generated_.clear();
-    namedLikeGenerated_.clear();
+    std::string key(reference);
+    key.push_back('\0');
+    key.append(std::to_string(padNumber));
+    return key;
 }
 
-void StrictPadChecks::Check(const PadRecord& pad, const PadLineFacts& facts, std::uint32_t padNumber,
-                            bool generated, const char* line, std::uint64_t lineNumber)
+constexpr const char* kNamedLikeGenerated = "a pin's name is also a generated one";
+
+} // namespace
+
+void StrictPadChecks::ComponentOpened(const PadSet& pads)
+{
+    componentFirst_ = pads.Size();
+    ++component_;
+}
+
+void StrictPadChecks::Check(const PadRecord& pad, const PadLineFacts& facts, std::uint32_t padNumber, bool generated,
+                            const char* line, std::uint64_t lineNumber, const PadSet& pads,
+                            ComponentWarnings& warnings)
 {
     if (!FitsSixDigits(pad.centerX) || !FitsSixDigits(pad.centerY))
         throw StrictRefusal("pad centre 1 m or more from the origin: its coordinates do not fit their sign and "
@@ -51,40 +63,21 @@ void StrictPadChecks::Check(const PadRecord& pad, const PadLineFacts& facts, std
                             facts.centerAt,
                             "move the board nearer its origin, or convert without --strict-columns",
                             "a pad's centre is 1 m or more from the origin");
-    // A hole under half a thousandth rounds to 0.
-    if (pad.kind == PadKind::Through && std::fabs(pad.holeDiameter * 1000.0) < 0.5)
-        throw StrictRefusal(facts.hasHole ? "through-hole pad with a hole that rounds to 0: strict readers reject "
-                                            "a through-hole record without a drill diameter"
-                                          : "through-hole pad without Hole: strict readers reject a through-hole "
-                                            "record without a drill diameter",
+    // A hole under half a thousandth rounds to 0; a negative one reads as no drill either.
+    if (pad.kind == PadKind::Through && pad.holeDiameter * 1000.0 < 0.5) {
+        const bool negative = facts.hasHole && pad.holeDiameter * 1000.0 <= -0.5;
+        throw StrictRefusal(!facts.hasHole ? "through-hole pad without Hole: strict readers reject a through-hole "
+                                             "record without a drill diameter"
+                            : negative     ? "through-hole pad with a negative hole: strict readers take a negative "
+                                             "drill diameter for none, and reject a through-hole record without one"
+                                           : "through-hole pad with a hole that rounds to 0: strict readers reject "
+                                             "a through-hole record without a drill diameter",
                             facts.hasHole ? facts.holeAt : facts.typeAt,
                             "give the pad its Hole, or make it a surface pad (Type: S1)",
-                            "a through-hole pad has no hole");
-    CheckPin(pad, facts, padNumber, generated, line, lineNumber);
-}
-
-void StrictPadChecks::CheckPin(const PadRecord& pad, const PadLineFacts& facts, std::uint32_t padNumber,
-                               bool generated, const char* line, std::uint64_t lineNumber)
-{
+                            negative ? "a through-hole pad has a negative hole" : "a through-hole pad has no hole");
+    }
     if (generated) {
-        if (padNumber > kMostStrictGeneratedPins)
-            throw StrictRefusal(Joined({"pad ", std::to_string(padNumber),
-                                        " of its component has no Pin: generated pin names end at .ZZZ, that of pad ",
-                                        std::to_string(kMostStrictGeneratedPins)}),
-                                line, "give the component's pads Pin names, or split it",
-                                "a component has more pads without Pin than generated names");
-        for (const NamedLikeGenerated& named : namedLikeGenerated_) {
-            if (named.padNumber == padNumber)
-                throw StrictRefusal(Joined({"pad without Pin: its generated name ", GeneratedName(padNumber),
-                                            " is the Pin of the pad at line ", std::to_string(named.line),
-                                            " of the same component"}),
-                                    line, "rename that pin, or give this pad a Pin",
-                                    "a pin's name is also a generated one");
-        }
-        std::size_t word = padNumber / 64;
-        if (generated_.size() <= word)
-            generated_.resize(word + 1);
-        generated_[word] |= std::uint64_t{1} << (padNumber % 64);
+        CheckGenerated(pad, padNumber, line, pads);
         return;
     }
     std::string_view pin(pad.pin, facts.pinLength);
@@ -92,15 +85,61 @@ void StrictPadChecks::CheckPin(const PadRecord& pad, const PadLineFacts& facts, 
         throw StrictRefusal("pin named as the default layout names a pad without Pin (\".#\" and a number): "
                             "--strict-columns writes generated names in another form and could not tell "
                             "this one from them",
-                            facts.pinAt, "rename the pin", "a pin's name is also a generated one");
-    std::uint32_t k = StrictGeneratedPinNumber(pin);
-    if (k == 0)
+                            facts.pinAt, "rename the pin", kNamedLikeGenerated);
+    if (std::uint32_t k = StrictGeneratedPinNumber(pin); k != 0)
+        CheckNamedLikeGenerated(pad, facts, k, lineNumber, pads, warnings);
+}
+
+void StrictPadChecks::CheckGenerated(const PadRecord& pad, std::uint32_t padNumber, const char* line,
+                                     const PadSet& pads)
+{
+    if (padNumber > kMostStrictGeneratedPins)
+        throw StrictRefusal(Joined({"pad ", std::to_string(padNumber),
+                                    " of its component has no Pin: generated pin names end at .ZZZ, that of pad ",
+                                    std::to_string(kMostStrictGeneratedPins)}),
+                            line, "give the component's pads Pin names, or split it",
+                            "a component has more pads without Pin than generated names");
+    if (!following_)
         return;
-    std::size_t word = k / 64;
-    if (word < generated_.size() && (generated_[word] >> (k % 64) & 1) != 0)
-        throw StrictRefusal(Joined({"pin ", std::string(pin), " is also the name generated for pad ", std::to_string(k),
-                                    " of the same component, which has no Pin"}),
-                            facts.pinAt, "rename the pin, or give that pad a Pin",
-                            "a pin's name is also a generated one");
-    namedLikeGenerated_.push_back({k, lineNumber});
+    std::string key = KeyOf(pad.reference, padNumber);
+    if (auto named = named_.find(key); named != named_.end())
+        throw StrictRefusal(Joined({"pad without Pin: its generated name ", GeneratedName(padNumber),
+                                    " is the Pin of the pad at line ", std::to_string(named->second.line),
+                                    named->second.component == component_
+                                        ? " of the same component"
+                                        : ", in another component of the same reference"}),
+                            line, "rename that pin, or give this pad a Pin", kNamedLikeGenerated);
+    generated_.emplace(std::move(key), pads.Size());
+}
+
+void StrictPadChecks::CheckNamedLikeGenerated(const PadRecord& pad, const PadLineFacts& facts, std::uint32_t k,
+                                              std::uint64_t lineNumber, const PadSet& pads,
+                                              ComponentWarnings& warnings)
+{
+    if (!following_)
+        StartFollowing(pads);
+    std::string key = KeyOf(pad.reference, k);
+    if (auto generated = generated_.find(key); generated != generated_.end()) {
+        std::string where = generated->second >= componentFirst_
+                                ? std::string("of the same component")
+                                : Joined({"of the component of the same reference at line ",
+                                          std::to_string(warnings.ComponentLineOf(generated->second, pads))});
+        throw StrictRefusal(Joined({"pin ", std::string_view(pad.pin, facts.pinLength),
+                                    " is also the name generated for pad ", std::to_string(k), " ", where,
+                                    ", which has no Pin"}),
+                            facts.pinAt, "rename the pin, or give that pad a Pin", kNamedLikeGenerated);
+    }
+    named_.emplace(std::move(key), NamedPad{lineNumber, component_});
+}
+
+void StrictPadChecks::StartFollowing(const PadSet& pads)
+{
+    following_ = true;
+    std::uint64_t insertion = 0;
+    pads.VisitInArrival([&](const RoundedPad& record) {
+        // A real pin named so is refused, so only generated names read so.
+        if (std::uint32_t k = DefaultGeneratedPinNumber(record.pin); k != 0)
+            generated_.emplace(KeyOf(record.reference, k), insertion);
+        ++insertion;
+    });
 }

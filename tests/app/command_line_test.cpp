@@ -133,7 +133,7 @@ TEST(CommandLine, HelpFitsAScreenAndNamesEveryOption)
         lines += c == '\n';
     EXPECT_LT(lines, 40u);
     for (const char* option : {"--output", "--check", "--quiet", "--verbose", "--preview", "--strict-columns",
-                               "--fatal-warnings", "--max-warnings=N", "--max-errors=N", "--help", "--version", "-o,", "-c,", "-q,", "-v,", "-h,", "--  "})
+                               "--fatal-warnings", "--max-warnings=N", "--color=WHEN", "--max-errors=N", "--help", "--version", "-o,", "-c,", "-q,", "-v,", "-h,", "--  "})
         EXPECT_NE(kHelpText.find(option), std::string_view::npos) << option;
     std::size_t lineStart = 0;
     for (std::size_t end = kHelpText.find('\n'); end != std::string_view::npos;

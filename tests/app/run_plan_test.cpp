@@ -115,6 +115,12 @@ TEST(RunPlan, OutputsThatWouldReplaceAFileAreRefused)
           "b/../a.pcb: refused: an earlier file of this call writes \"a.ipc\""}},
         {{"-c", "--preview=a.pcb", "a.pcb"},
          {"a.pcb: refused: the preview \"a.pcb\" would replace the input \"a.pcb\""}},
+        // The paths of this call's file and of the input as given; an earlier output by its normal form.
+        {{"--", "./b/../a.ipc", "a.pcb"},
+         {"./b/../a.ipc (./b/../a.ipc.ipc): the netlist ./b/../a.ipc.ipc",
+          "a.pcb: refused: the netlist \"a.ipc\" would replace the input \"./b/../a.ipc\""}},
+        {{"--", "./a.pcb", "a.PCB"},
+         {"./a.pcb (./a.ipc): the netlist ./a.ipc", "a.PCB: refused: an earlier file of this call writes \"a.ipc\""}},
         // Nothing on disk: the netlist on standard output and a checked one collide with nothing.
         {{"-o", "-", "--preview=x.ipc", "x.pcb"},
          {"x.pcb (x.ipc): the netlist to standard output as -, the preview x.ipc"}},

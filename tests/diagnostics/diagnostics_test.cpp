@@ -94,4 +94,39 @@ TEST(Diagnostics, TenOfAKindThenOneNote)
     EXPECT_EQ(written, "b.pcb: note: 15 more warnings about pads outside any component not shown (25 in all)\n");
 }
 
+// Each kind's note names that kind: a note naming another would send a reader after the wrong lines.
+TEST(Diagnostics, EachKindOfWarningIsNamedInItsNote)
+{
+    const struct {
+        Warning kind;
+        const char* name;
+    } kinds[] = {
+        {Warning::UnknownPadParameter, "unknown Pad:: parameters"},
+        {Warning::ComponentWithoutReference, "components without P1"},
+        {Warning::PadOutsideComponent, "pads outside any component"},
+        {Warning::ThroughPadWithoutHole, "through-hole pads without a hole"},
+        {Warning::DefaultUnitWithoutMark, "default units without a mark"},
+        {Warning::RotationInTurns, "rotations in turns"},
+        {Warning::PinOnTwoNets, "pins on two nets"},
+        {Warning::PinWrittenTwice, "pins written twice"},
+        {Warning::LayerNearCopper, "layer names close to a copper layer's"},
+        {Warning::InputCutShort, "inputs that may be cut short"},
+        {Warning::NoRecord, "netlists without records"},
+        {Warning::LineInHeader, "lines before the header is complete"},
+        {Warning::WideField, "fields wider than their columns"},
+        {Warning::LargePreview, "previews too large for some viewers"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::string written;
+        Console errors(written);
+        Diagnostics diagnostics(errors, "b.pcb");
+        diagnostics.ShowPerKind(1);
+        diagnostics.CountWithinCap(kind.kind);
+        diagnostics.CountWithinCap(kind.kind);
+        diagnostics.NoteUnshown();
+        EXPECT_EQ(written, "b.pcb: note: 1 more warnings about " + std::string(kind.name) + " not shown (2 in all)\n");
+    }
+}
+
 } // namespace

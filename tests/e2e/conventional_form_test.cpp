@@ -236,6 +236,51 @@ TEST(ConventionalForm, Cases)
     }
 }
 
+// However a file fails after its warnings, the note on those not shown ends them.
+TEST(ConventionalForm, TheNoteOnWarningsNotShownComesAlsoWhenTheFileFails)
+{
+    const std::string strayPads = [] {
+        std::string pads;
+        for (int pad = 0; pad < 12; ++pad)
+            pads += "Pad:: Type: S1 Center: 1mm,1mm Pin: 1 Signal: N\n";
+        return pads;
+    }();
+    const std::string contents = "Contents: CIRCAD Version 6.0 Data File.\n";
+    const std::string strayNote = "b.pcb: note: 2 more warnings about pads outside any component not shown (12 in all)\n";
+    const std::string headerNote =
+        "b.pcb: note: 2 more warnings about lines before the header is complete not shown (12 in all)\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string board;
+        bool outputFolderInTheWay;
+        std::string note;
+        int status;
+    } cases[] = {
+        {"the netlist cannot be created", {"--", "b.pcb"}, kBoardWithStrayPads, true, strayNote, 1},
+        {"a malformed parameter", {"--", "b.pcb"}, kBoardWithStrayPads + "Component:: P1: U2 Rotation: 1,2\n", false,
+         strayNote, 2},
+        {"a pad --strict-columns refuses", {"--strict-columns", "b.pcb"},
+         kBoardWithStrayPads + "Component:: P1: J1\nPad:: Type: T1 Center: 1mm,1mm Pin: 1\n", false, strayNote, 1},
+        {"--fatal-warnings", {"--fatal-warnings", "b.pcb"}, kBoardWithStrayPads, false, strayNote, 1},
+        {"another file type", {"--", "b.pcb"}, contents + strayPads + "File Type: SCH\n",
+         false, headerNote, 1},
+        {"the header never completes", {"--", "b.pcb"}, contents + strayPads, false,
+         headerNote, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::ScratchFolder folder;
+        folder.WriteFile("b.pcb", c.board);
+        if (c.outputFolderInTheWay)
+            fs::create_directory(folder.Path() / "b.ipc");
+        e2e::RunResult run = e2e::RunConverter(folder.Path(), c.args);
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_NE(run.standardError.find(c.note), std::string::npos) << run.standardError;
+        EXPECT_FALSE(fs::is_regular_file(folder.Path() / "b.ipc"));
+    }
+}
+
 // The single arguments --help and --version answer; a file of that name is
 // reached as ./--help, in the one-argument form as it always was.
 TEST(ConventionalForm, HelpVersionAndAFileNamedHelp)

@@ -159,11 +159,22 @@ RunResult RunConverter(const fs::path& workingFolder, const std::vector<std::str
 
 RunResult RunOnTerminal(const std::filesystem::path& workingFolder, const std::string& argument)
 {
+    return RunOnTerminal(workingFolder, std::vector<std::string>{argument}, {});
+}
+
+RunResult RunOnTerminal(const std::filesystem::path& workingFolder, const std::vector<std::string>& args,
+                        const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    std::string program = CIRCAD2IPC_BINARY;
+    std::vector<char*> argv = {program.data()};
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         throw std::runtime_error("no terminal to run on");
     std::string slaveName = ptsname(master);
-    std::string program = CIRCAD2IPC_BINARY;
     pid_t child = fork();
     if (child == 0) {
         int slave = open(slaveName.c_str(), O_RDWR);
@@ -171,7 +182,11 @@ RunResult RunOnTerminal(const std::filesystem::path& workingFolder, const std::s
         if (slave < 0 || in < 0 || dup2(in, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
             chdir(workingFolder.c_str()) != 0 || setenv("LC_ALL", "C", 1) != 0)
             _exit(127);
-        execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+        for (const auto& [name, value] : environment) {
+            if (setenv(name.c_str(), value.c_str(), 1) != 0)
+                _exit(127);
+        }
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     RunResult result;

@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 
@@ -14,5 +16,8 @@ namespace e2e {
 // standard error both on one new terminal and LC_ALL=C; the terminal's bytes
 // come back whole in standardOutput.
 RunResult RunOnTerminal(const std::filesystem::path& workingFolder, const std::string& argument);
+// The same with these arguments, and these variables set on top of the test's environment.
+RunResult RunOnTerminal(const std::filesystem::path& workingFolder, const std::vector<std::string>& args,
+                        const std::vector<std::pair<std::string, std::string>>& environment);
 
 } // namespace e2e

@@ -311,8 +311,7 @@ TEST(OutOfMemory, TheLargeBoardConvertsWithEnoughMemory)
                    "board.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n"
                    "board.pcb:5:1: warning: 150000 records have a pin name wider than its 4 columns: it is written "
                    "whole, the columns behind it shift, and strict readers may reject these records\n"
-                   "board.pcb:5:1: note: the first of them: " + first + "\n" +
-                   "board.pcb:5:1: note: the conventional form's --strict-columns writes such records within their columns\n");
+                   "board.pcb:5:1: note: the first of them: " + first + "\n");
     std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
     EXPECT_EQ(std::count(netlist.begin(), netlist.end(), '\n'), 5 + 150'000);
 }

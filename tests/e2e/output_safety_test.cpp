@@ -155,21 +155,39 @@ TEST(OutputSafety, UnsafeTargetsAreRefusedWithTheirReason)
     }
 }
 
-// "/dev/stdout" is standard output itself: appended to a log, the log keeps what it held.
+// "/dev/stdout" and "/dev/stderr" are the streams themselves: appended to a
+// log, the log keeps what it held, and the other stream gets nothing.
 TEST(OutputSafety, DevStdoutIsTheStreamNotTheFileBehindIt)
 {
-    const std::string netlist = LegacyNetlist("board.ipc");
-    for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        const char* redirect; // the stream's into the log
+    } streams[] = {
+        {"/dev/stdout", ">>"},
+        {"/dev/fd/1", ">>"},
+        {"/dev/stderr", "2>>"},
+        {"/dev/fd/2", "2>>"},
+    };
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(stream.name);
         e2e::ScratchFolder folder;
         folder.WriteFile("board.pcb", kBoard);
         folder.WriteFile("log.txt", "earlier\n");
         e2e::RunOptions shell;
         shell.program = "/bin/sh";
         e2e::RunResult run = e2e::RunConverter(
-            folder.Path(), {"-c", std::string("exec \"$0\" -o ") + name + " -- board.pcb >> log.txt", CIRCAD2IPC_BINARY},
+            folder.Path(),
+            {"-c", std::string("exec \"$0\" -o ") + stream.name + " -- board.pcb " + stream.redirect + " log.txt",
+             CIRCAD2IPC_BINARY},
             shell);
         EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_EQ(run.standardOutput + run.standardError, "");
+        // Standard output's own names are the stream's: its title is the input's netlist name.
+        std::string netlist = LegacyNetlist("board.ipc");
+        if (std::string_view(stream.redirect) != ">>") {
+            const std::string title = "Report for board.ipc";
+            netlist.replace(netlist.find(title), title.size(), std::string("Report for ") + stream.name);
+        }
         EXPECT_EQ(e2e::ReadBytes(folder.Path() / "log.txt"), "earlier\n" + netlist);
     }
 }

@@ -41,7 +41,7 @@ instead of:
 $expected"
 }
 
-expect "$(printf '%s\n' -- --check --fatal-warnings --help --max-errors= --max-warnings= --output --preview --preview= --quiet \
+expect "$(printf '%s\n' -- --check --color= --fatal-warnings --help --max-errors= --max-warnings= --output --preview --preview= --quiet \
     --strict-columns --verbose --version | sort)" --
 # An option that takes its value behind "=" is completed with its "=" as it
 # is and no space behind, so the value follows in the same word; a file name
@@ -56,6 +56,10 @@ expect "--max-warnings=" board.pcb --max-w
 [ -z "$(completion_options board.pcb a)" ] || fail "a board file is completed with: $(completion_options board.pcb a)"
 expect "$(printf '%s\n' --preview --preview= | sort)" board.pcb --pre
 expect "--preview=notes.txt" --preview=n
+expect "--color=" board.pcb --col
+expect "$(printf '%s\n' --color=always --color=auto)" board.pcb --color=a
+expect "never" board.pcb --color = n
+expect "$(printf '%s\n' always auto never)" board.pcb --color =
 expect "notes.txt" --preview = n
 expect "$(printf '%s\n' B.PCB a.pcb boards notes.txt -x.pcb | sort)" --preview =
 expect "--check" board.pcb --ch

@@ -421,4 +421,42 @@ TEST(OutputFile, ReplacedFileKeepsItsOwnerAndAttributes)
     }
 }
 
+// A default ACL on the folder gives the new file an access ACL of its own;
+// the replaced file had none, so the netlist that takes its place has none.
+TEST(OutputFile, AnAclTheFolderGivesAndTheReplacedFileLackedGoes)
+{
+    e2e::ScratchFolder folder;
+    fs::path target = folder.Path() / "board.ipc";
+    folder.WriteFile("board.ipc", "old");
+    // The kernel's form of an ACL: version 2, then tag, permissions and id of each entry.
+    std::string acl;
+    auto add = [&acl](std::uint32_t word) { acl.append(reinterpret_cast<const char*>(&word), 4); };
+    auto entry = [&add](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        add(tag | std::uint32_t{permissions} << 16);
+        add(id);
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    add(2);
+    entry(0x01, 6, kNoId);      // the owner
+    entry(0x02, 4, kOtherUser); // one more user
+    entry(0x04, 4, kNoId);      // the group
+    entry(0x10, 4, kNoId);      // the mask
+    entry(0x20, 4, kNoId);      // others
+    if (::setxattr(folder.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    ASSERT_LT(::getxattr(target.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+
+    FileResult<OutputFile> file = Create(target);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Commit());
+
+    EXPECT_LT(::getxattr(target.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    EXPECT_EQ(errno, ENODATA);
+    // A file new in that folder takes the ACL, as the system gives it.
+    FileResult<OutputFile> fresh = Create(folder.Path() / "new.ipc");
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(fresh->Commit());
+    EXPECT_GT(::getxattr((folder.Path() / "new.ipc").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+}
+
 } // namespace

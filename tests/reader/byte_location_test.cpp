@@ -79,6 +79,8 @@ TEST(SourceLocation, ExcerptIsThePhysicalLineWithTheCaretUnderTheByte)
         {"clipped around the caret", longLine,
          "..." + std::string(50, 'a') + "@" + std::string(49, 'b') + "...", 53},
         {"a later piece begins with dots", piece + "Pad:: @\n", "...Pad:: @", 9},
+        // The physical line behind a lone CR begins in this piece: nothing of it is cut off.
+        {"a lone CR in a later piece, the line behind it whole", piece + "Pad:: 1\rSize: @\n", "Size: @", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -206,4 +206,23 @@ TEST(PinNets, FoundFarBeyondAnyFixedSize)
     }
 }
 
+// A component's pin table grows as it fills: every pin, the first one too,
+// is still found behind each growth.
+TEST(PinNets, EveryPinStaysFoundWhereTheTableGrows)
+{
+    // The table doubles at three quarters of 256 slots, then of 512.
+    for (int pins : {191, 192, 193, 194, 383, 384, 385}) {
+        SCOPED_TRACE(pins);
+        Lines lines;
+        lines.Component("U1");
+        std::vector<std::uint64_t> padLines;
+        for (int pin = 0; pin < pins; ++pin) {
+            ASSERT_EQ(lines.Pad(std::to_string(pin), Joined("N", pin)), "");
+            padLines.push_back(lines.Line());
+        }
+        for (int pin = 0; pin < pins; ++pin)
+            ASSERT_EQ(lines.Pad(std::to_string(pin), "X"), Joined(Joined("N", pin) + " at ", padLines[pin])) << pin;
+    }
+}
+
 } // namespace

@@ -153,6 +153,18 @@ std::vector<Board> Boards()
                                "Component:: P1: Y1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: A", "EndComp::",
                                "Component:: P1: X1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: B",
                                "EndComp::"})},
+        {"a pin named as the generated name of a pad of its reference across the cut",
+         Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Signal: A", "EndComp::"}) + CleanLines() +
+             Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: .001 Signal: B", "EndComp::"}),
+         {"--strict-columns", "--"}},
+        {"pins named like generated ones, of other references, on both sides",
+         Lines({"Component:: P1: U8", "Pad:: Type: S1 Center: 1mm,2mm Pin: .001 Signal: A", "EndComp::"}) +
+             CleanLines() +
+             Lines({"Component:: P1: U9", "Pad:: Type: S1 Center: 1mm,2mm Signal: B",
+                    "Pad:: Type: S1 Center: 1mm,2mm Pin: .003 Signal: B", "EndComp::", "Component:: P1: U8",
+                    "Pad:: Type: S1 Center: 1mm,2mm Pin: .003 Signal: A", "Pad:: Type: S1 Center: 1mm,2mm Signal: A",
+                    "EndComp::"}),
+         {"--strict-columns", "--"}},
         {"a reference on both sides without a conflict",
          Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "EndComp::"}) + CleanLines() +
              Lines({"Component:: P1: U1", "Pad:: Type: S1 Center: 1mm,2mm Pin: 8 Signal: B", "EndComp::"})},
@@ -162,6 +174,12 @@ std::vector<Board> Boards()
                 "Pad:: Type: S1 Center: 1mm,2mm Pin: 7 Signal: A", "Component:: P1: U3",
                 "Pad:: Type: S1 Center: 1mm,2mm Pin: 1 Signal: A", "EndComp::", "Component:: Name: Y"})},
         {"the end-of-text mark in the middle", CleanLines() + "\x1A" + CleanLines()},
+        // Told at the last line, which the reading taken over counts on from the cut.
+        {"no pad at all, told at the input's last line",
+         Lines({"Component:: P1: U1", "EndComp::", "Component:: P1: U2", "EndComp::", "Component:: P1: U3",
+                "EndComp::"})},
+        {"no pad at all, the last line without its line feed",
+         Lines({"Component:: P1: U1", "EndComp::", "Component:: P1: U2", "EndComp::"}) + "Note:: the end"},
         {"no pad converted, all passed over behind the cut",
          Lines({"Component:: P1: U1", "Pad:: Type: T0 Center: 1mm,2mm Pin: 1", "EndComp::", "Component:: P1: U2",
                 "Pad:: Type: T3 Center: 1mm,2mm Pin: 1", "EndComp::"})},

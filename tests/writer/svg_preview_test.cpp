@@ -172,8 +172,26 @@ TEST(SvgPreview, ALegendTheReferencesAndTheOrigin)
         {PadKind::Surface, kTopCopper, "B", "U1", "2", 10, 4, 1, 1, 0, 0},
         {PadKind::Through, kNoCopperLayer, "A", "J&1", "1", 20, 20, 2, 2, 1, 0},
     });
-    for (const char* words : {"top", "bottom", "through-hole", "no net", "wider than its columns", "origin"})
-        EXPECT_NE(svg.find("\">" + std::string(words) + "</text>"), std::string::npos) << words;
+    // Each entry's words behind the swatch drawn as the pads it stands for are.
+    const struct {
+        const char* words;
+        const char* swatch;
+    } entries[] = {
+        {"top", "<rect class=\"c14\""},
+        {"bottom", "<rect class=\"c14 b\""},
+        {"through-hole", "<path class=\"c14 t\""},
+        {"no net", "<rect class=\"n\""},
+        {"wider than its columns", "<rect class=\"c14 w\""},
+        {"origin", "<path class=\"o\""},
+    };
+    for (const auto& entry : entries) {
+        const std::size_t words = svg.find("\">" + std::string(entry.words) + "</text>");
+        ASSERT_NE(words, std::string::npos) << entry.words;
+        const std::size_t text = svg.rfind("<text", words);
+        const std::size_t swatch = svg.rfind('<', text - 1);
+        EXPECT_EQ(svg.substr(swatch, text - swatch).find(entry.swatch), 0u)
+            << entry.words << ": " << svg.substr(swatch, text - swatch);
+    }
     const std::size_t pads = svg.find("<g id=\"pads\">");
     const std::size_t references = svg.find("<g id=\"references\" class=\"r\" transform=\"scale(");
     ASSERT_NE(references, std::string::npos);
