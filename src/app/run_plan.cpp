@@ -31,10 +31,13 @@ PlannedConversion PlanFile(const CommandLine& line, std::string_view input)
     // One entry per output, written in this order: a new format is its
     // writer (output_formats) and one entry here.
     std::string netlistPath = target == OutputTarget::StandardOutput ? "-" : std::move(netlist);
-    conversion.outputs.push_back({"the netlist", target, std::move(netlistPath),
+    const OutputNaming netlistNaming = line.output ? OutputNaming::Given : OutputNaming::Derived;
+    conversion.outputs.push_back({"the netlist", "-o", target, std::move(netlistPath), netlistNaming,
                                   line.strictColumns ? MakeStrictNetlistWriter() : MakeNetlistWriter()});
     if (line.preview)
-        conversion.outputs.push_back({"the preview", OutputTarget::File, std::move(previewPath), MakePreviewWriter()});
+        conversion.outputs.push_back({"the preview", "--preview=FILE", OutputTarget::File, std::move(previewPath),
+                                      line.previewPath ? OutputNaming::Given : OutputNaming::Derived,
+                                      MakePreviewWriter()});
     return conversion;
 }
 

@@ -58,7 +58,7 @@ void Diagnostics::NoteUnshown()
 void Diagnostics::Line(const SourceLocation& at, std::string_view severity, std::string_view message, bool excerpt)
 {
     DiagnosticText text(errors_); // the path is as long as it was given
-    text << path_ << ":";
+    text.EscapedName(path_) << ":";
     if (at.line > 0)
         text << at.line << ":" << at.column << ":";
     text << " " << severity << ": " << message << "\n";
