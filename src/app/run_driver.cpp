@@ -37,7 +37,8 @@ public:
 void PrintFailure(Console& errors, std::string_view input, std::string_view outcome)
 {
     ConsoleText text(errors);
-    text << "circad2ipc: " << input << ": " << outcome;
+    text << "circad2ipc: ";
+    text.EscapedName(input) << ": " << outcome;
     text.Flush();
 }
 
@@ -97,10 +98,10 @@ struct ConversionRun {
 // A file that could not be opened, created or written ends its conversion
 // here, whichever step it failed in: the warnings not shown so far, the
 // reason, the outcome.
-Outcome FileFailure(ConversionRun& run, const FileError& error)
+Outcome FileFailure(ConversionRun& run, const FileError& error, std::string_view elsewhere = "-o")
 {
     run.diagnostics.NoteUnshown();
-    ReportFileError(run.diagnostics.Errors(), error);
+    ReportFileError(run.diagnostics.Errors(), error, elsewhere);
     run.failureTold = true;
     ConsoleText text(run.console);
     text << "Cannot " << VerbOf(error.operation) << " \"" << error.path << "\"\n";
@@ -187,18 +188,34 @@ FileResult<TextOutput> CreateOutput(ConversionRun& run, const PlannedOutput& out
     case OutputTarget::Nowhere:
         return TextOutput::ToNowhere();
     }
-    return run.files.CreateOutput(output.path);
+    return run.files.CreateOutput(output.path, output.naming);
 }
 
-// One output written whole and put in place, or why not. Its block goes
-// before the next output takes its own. The next one's work ahead goes
-// between its last write and its flush, while the disk takes it.
+// A temporary file that an earlier run left beside the output started last:
+// told, never removed, since it may be another run's.
+void TellLeftBehind(ConversionRun& run)
+{
+    std::string left = run.files.LeftBehind();
+    if (left.empty())
+        return;
+    ConsoleText text(run.diagnostics.Errors());
+    text << "circad2ipc: note: \"";
+    text.EscapedName(left) << "\" was left behind more than a day ago by a run that was cut off: remove it unless a "
+                          "run still writes there\n";
+    text.Flush();
+}
+
+// One output written whole and, for a file, flushed to disk, or why not. Its
+// block goes before the next output takes its own. The next one's work ahead
+// goes between its last write and its flush, while the disk takes it.
 std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, const BoardToWrite& board,
                                      OutputWriter* next)
 {
     FileResult<TextOutput> written = CreateOutput(run, output);
     if (!written)
         return written.Error();
+    if (output.target == OutputTarget::File)
+        TellLeftBehind(run);
     output.writer->Write(*written, board);
     if (next)
         next->WorkAhead(board);
@@ -206,7 +223,59 @@ std::optional<FileError> WriteOutput(ConversionRun& run, PlannedOutput& output, 
         if (FileResult<void> finished = run.files.FinishOutput(*written); !finished)
             return finished.Error();
     }
-    output.writer->ReportWritten(run.diagnostics);
+    return std::nullopt;
+}
+
+// The rare failure between two renames: which outputs are new and which are
+// as they were.
+void ReportPartlyPlaced(ConversionRun& run, std::size_t placed)
+{
+    ConsoleText text(run.diagnostics.Errors());
+    text << "circad2ipc: note:";
+    std::size_t file = 0;
+    for (const PlannedOutput& output : run.conversion.outputs) {
+        if (output.target != OutputTarget::File)
+            continue;
+        text << (file == 0 ? " " : ", ") << output.what << " \"";
+        text.EscapedName(output.path) << "\" " << (file < placed ? "was replaced" : "was not");
+        ++file;
+    }
+    text << "\n";
+    text.Flush();
+}
+
+// Every output written and flushed first, then put in place one after
+// another: a failure before the first rename leaves every earlier file.
+std::optional<Outcome> WriteOutputs(ConversionRun& run, const BoardToWrite& board)
+{
+    std::vector<PlannedOutput>& outputs = run.conversion.outputs;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        OutputWriter* next = i + 1 < outputs.size() ? outputs[i + 1].writer.get() : nullptr;
+        if (std::optional<FileError> failed = WriteOutput(run, outputs[i], board, next)) {
+            run.files.DropOutputs();
+            return FileFailure(run, *failed, outputs[i].option);
+        }
+    }
+    // Again just before the renames: a link or a second name of the input
+    // may have been made at an output's path while the input was read.
+    if (std::optional<FileError> replaced = InputReplacedBy(run.conversion, run.files)) {
+        run.files.DropOutputs();
+        return FileFailure(run, *replaced);
+    }
+    if (std::optional<PlacementFailure> failed = run.files.PutOutputsInPlace()) {
+        std::size_t file = 0;
+        std::string_view elsewhere = "-o";
+        for (const PlannedOutput& output : outputs) {
+            if (output.target == OutputTarget::File && file++ == failed->placed)
+                elsewhere = output.option;
+        }
+        Outcome outcome = FileFailure(run, failed->error, elsewhere);
+        if (failed->placed > 0)
+            ReportPartlyPlaced(run, failed->placed);
+        return outcome;
+    }
+    for (PlannedOutput& output : outputs)
+        output.writer->ReportWritten(run.diagnostics);
     return std::nullopt;
 }
 
@@ -234,8 +303,7 @@ bool FailsOnWarnings(ConversionRun& run, const BoardToWrite& board)
 }
 
 // The steps of one conversion in turn: open the input, read the board, write
-// each output. The first that fails ends it. An output that stands stays
-// whatever becomes of the ones after it.
+// each output, put them in place. The first that fails ends it.
 Outcome Convert(ConversionRun& run)
 {
     PlannedConversion& conversion = run.conversion;
@@ -294,11 +362,8 @@ Outcome Convert(ConversionRun& run)
     }
     if (progress)
         progress->Phase("writing");
-    for (std::size_t i = 0; i < conversion.outputs.size(); ++i) {
-        OutputWriter* next = i + 1 < conversion.outputs.size() ? conversion.outputs[i + 1].writer.get() : nullptr;
-        if (std::optional<FileError> failed = WriteOutput(run, conversion.outputs[i], board, next))
-            return FileFailure(run, *failed);
-    }
+    if (std::optional<Outcome> failed = WriteOutputs(run, board))
+        return *failed;
     run.diagnostics.NoteUnshown();
     ReportSummary(run.diagnostics, reading.counts, pads, !run.conventional);
     ConsoleText text(run.console);
@@ -314,6 +379,7 @@ Outcome ConvertOrReportOutOfMemory(ConversionRun& run)
     try {
         return Convert(run);
     } catch (const std::bad_alloc&) {
+        run.files.DropOutputs();
         run.console.Print("Not enough memory\n");
         run.failureTold = false;
         return Outcome::OutOfMemory;
@@ -366,7 +432,9 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
         std::string_view input = conversion.input;
         if (!conversion.refusal.empty()) {
             ConsoleText text(errors);
-            text << "circad2ipc: " << input << ": Not converted: " << conversion.refusal << '\n';
+            text << "circad2ipc: ";
+            text.EscapedName(input) << ": Not converted: ";
+            text.EscapedName(conversion.refusal) << '\n';
             text.Flush();
             fail(kExitRunEnded);
             continue;
@@ -397,6 +465,16 @@ int RunConventional(const CommandLine& line, Console& errors, FileSystem& files)
         diagnostics.TellTotals();
     }
     return status;
+}
+
+// --help and --version: their answer is all they do, so an answer that could
+// not be written (a full disk, a closed pipe) fails the call.
+int AnswerWritten(const Console& console, Console& errors)
+{
+    if (console.WriteError() == 0)
+        return kExitSuccess;
+    ReportFileError(errors, FileError::FromErrno(FileOperation::Write, "-", console.WriteError()));
+    return kExitRunEnded;
 }
 
 } // namespace
@@ -430,10 +508,10 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
         break;
     case CommandLine::Form::Help:
         console.Print(kHelpText);
-        return kExitSuccess;
+        return AnswerWritten(console, errors);
     case CommandLine::Form::Version:
         console.Print(kVersionText);
-        return kExitSuccess;
+        return AnswerWritten(console, errors);
     case CommandLine::Form::UsageError:
         errors.Print("circad2ipc: ");
         errors.Print(line.usageError);

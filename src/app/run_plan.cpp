@@ -33,11 +33,13 @@ PlannedConversion PlanFile(const CommandLine& line, std::string_view input)
     std::string netlistPath = target == OutputTarget::StandardOutput ? "-" : std::move(netlist);
     // The preview draws the strict netlist as it is written: its aliases are the netlist's.
     auto aliases = line.strictColumns ? std::make_shared<StrictAliases>() : nullptr;
-    conversion.outputs.push_back({"the netlist", target, std::move(netlistPath),
+    const OutputNaming netlistNaming = line.output ? OutputNaming::Given : OutputNaming::Derived;
+    conversion.outputs.push_back({"the netlist", "-o", target, std::move(netlistPath), netlistNaming,
                                   aliases ? MakeStrictNetlistWriter(aliases) : MakeNetlistWriter()});
     if (line.preview)
-        conversion.outputs.push_back(
-            {"the preview", OutputTarget::File, std::move(previewPath), MakePreviewWriter(aliases)});
+        conversion.outputs.push_back({"the preview", "--preview=FILE", OutputTarget::File, std::move(previewPath),
+                                      line.previewPath ? OutputNaming::Given : OutputNaming::Derived,
+                                      MakePreviewWriter(aliases)});
     return conversion;
 }
 

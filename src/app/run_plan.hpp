@@ -21,8 +21,11 @@ enum class OutputTarget {
 // One output of a conversion: a format, and where it goes.
 struct PlannedOutput {
     std::string_view what; // "the netlist", "the preview": how a refusal names it
+    std::string_view option; // "-o", "--preview=FILE": how to write it elsewhere
     OutputTarget target = OutputTarget::File;
     std::string path; // "-" on standard output
+    // Given on the command line, or made from the input's name: see OutputNaming.
+    OutputNaming naming = OutputNaming::Derived;
     std::unique_ptr<OutputWriter> writer;
 };
 

@@ -66,10 +66,30 @@ std::string_view VerbOf(FileOperation operation)
     return "write";
 }
 
-void ReportFileError(Console& errors, const FileError& error)
+namespace {
+
+// Another folder helps where this one is shut or full, not where the process
+// itself is short of descriptors or memory.
+bool ElsewhereHelps(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ReportFileError(Console& errors, const FileError& error, std::string_view elsewhere)
 {
     DiagnosticText text(errors); // the path is as long as it was given
-    text << kProgram << ": cannot " << VerbOf(error.operation) << " \"" << error.path << "\"";
+    text << kProgram << ": cannot " << VerbOf(error.operation) << " \"";
+    text.EscapedName(error.path) << "\"";
     if (error.kind != FileError::Kind::System || error.errorNumber != 0)
         text << ": ";
     switch (error.kind) {
@@ -78,16 +98,23 @@ void ReportFileError(Console& errors, const FileError& error)
             text << std::string_view(std::strerror(error.errorNumber));
         if (error.operation == FileOperation::Create &&
             (error.errorNumber == EACCES || error.errorNumber == EPERM || error.errorNumber == EROFS))
-            text << "; write elsewhere with -o";
+            text << "; write elsewhere with " << elsewhere;
         break;
     case FileError::Kind::NoTemporaryFile:
-        text << "cannot create a temporary file in \"" << error.where
-             << "\": " << std::string_view(std::strerror(error.errorNumber)) << "; write elsewhere with -o";
+        text << "cannot create a temporary file in \"";
+        text.EscapedName(error.where) << "\": " << std::string_view(std::strerror(error.errorNumber));
+        if (ElsewhereHelps(error.errorNumber))
+            text << "; write elsewhere with " << elsewhere;
         break;
     case FileError::Kind::UnsafeLink:
-        text << "\"" << error.where
-             << "\" is a symbolic link in a sticky folder that everyone may write, and neither you nor the "
+        text << "\"";
+        text.EscapedName(error.where) << "\" is a symbolic link in a sticky folder that everyone may write, and neither you nor the "
                 "folder's owner own it: not followed";
+        break;
+    case FileError::Kind::PlantedFile:
+        text << "it is " << error.fileKind
+             << " in a sticky folder that everyone may write, and neither you nor the folder's owner own it: not "
+                "written";
         break;
     case FileError::Kind::Unwritable:
         text << "it is " << error.fileKind << ": only regular files, character devices and FIFOs are written";
@@ -96,10 +123,15 @@ void ReportFileError(Console& errors, const FileError& error)
         text << "it is a FIFO that nobody reads: start its reader first";
         break;
     case FileError::Kind::IsTheInput:
-        text << "it is the input \"" << error.where << "\"";
+        text << "it is the input \"";
+        text.EscapedName(error.where) << "\"";
+        break;
+    case FileError::Kind::AccessNotKept:
+        text << "who may use it (its access control list) cannot be kept: "
+             << std::string_view(std::strerror(error.errorNumber));
         break;
     case FileError::Kind::HeldOpen:
-        text << "another program has it open: close it there, or write elsewhere with -o";
+        text << "another program has it open: close it there, or write elsewhere with " << elsewhere;
         break;
     }
     text << "\n";
@@ -308,7 +340,7 @@ void ReportStrictColumns(Diagnostics& diagnostics, const StrictAliases::Counts& 
         text << count << ' ' << (count == 1 ? one : more);
     };
     DiagnosticText text;
-    text << diagnostics.Path() << ": strict columns: aliases for ";
+    text.EscapedName(diagnostics.Path()) << ": strict columns: aliases for ";
     counted(text, changed.nets, "net", "nets");
     text << ", ";
     counted(text, changed.references, "reference", "references");
@@ -331,7 +363,7 @@ void ReportSummary(Diagnostics& diagnostics, const ComponentCounts& counts, cons
     const PadSet::Nets nets = pads.CountNets();
     DiagnosticText text;
     auto plural = [](std::uint64_t count) { return count == 1 ? "" : "s"; };
-    text << diagnostics.Path() << ": " << Count(pads) << " test record" << plural(Count(pads)) << " ("
+    text.EscapedName(diagnostics.Path()) << ": " << Count(pads) << " test record" << plural(Count(pads)) << " ("
          << pads.Count(PadKind::Through) << " through-hole, " << pads.Count(PadKind::Surface) << " surface), "
          << nets.named << " net" << plural(nets.named) << ", ";
     if (nets.withoutNet != 0)

@@ -16,7 +16,9 @@
 // "circad2ipc: cannot open "PATH": reason", and the same for a failed read,
 // create or write, with what to do where that helps; a reason of errno 0 is
 // left out.
-void ReportFileError(Console& errors, const FileError& error);
+// elsewhere: the option that writes the output elsewhere ("-o",
+// "--preview=FILE"), hinted at where another folder would help.
+void ReportFileError(Console& errors, const FileError& error, std::string_view elsewhere = "-o");
 // "open", "read", "create", "write".
 std::string_view VerbOf(FileOperation operation);
 

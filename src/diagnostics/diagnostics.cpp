@@ -96,7 +96,7 @@ void Diagnostics::TellTotals()
     if (errors == 0 && warnings == 0)
         return;
     DiagnosticText text(errors_);
-    text << path_ << ": ";
+    text.EscapedName(path_) << ": ";
     if (errors != 0)
         text << errors << (errors == 1 ? " error" : " errors") << (warnings != 0 ? ", " : "");
     if (warnings != 0)
@@ -110,7 +110,7 @@ void Diagnostics::Line(const SourceLocation& at, std::string_view severity, std:
     DiagnosticText text(errors_); // the path is as long as it was given
     if (colour_)
         text << kBold;
-    text << path_ << ":";
+    text.EscapedName(path_) << ":";
     if (at.line > 0)
         text << at.line << ":" << at.column << ":";
     if (colour_)

@@ -3,6 +3,7 @@
 
 #include "platform/descriptor_io.hpp"
 
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -20,6 +21,10 @@ void BackgroundSync::Run(std::stop_token stop)
 {
     // The lock is only the wait's: nothing else takes it.
     std::unique_lock lock(mutex_);
-    while (!stopRequested_.wait_for(lock, stop, kInterval, [&] { return stop.stop_requested(); }))
-        SyncFileData(fd_);
+    while (!stopRequested_.wait_for(lock, stop, kInterval, [&] { return stop.stop_requested(); })) {
+        if (!SyncFileData(fd_)) {
+            int none = 0;
+            firstError_.compare_exchange_strong(none, errno != 0 ? errno : EIO);
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "platform/console_stream.hpp"
 #include "platform/progress_line.hpp"
 
+#include <cerrno>
+
 void Console::Print(std::string_view text)
 {
     if (progress_ != nullptr && !capture_)
@@ -18,7 +20,8 @@ void Console::PrintAsItIs(std::string_view text)
         capture_->append(text);
         return;
     }
-    WriteToStream(stream_, text);
+    if (!WriteToStream(stream_, text) && writeError_ == 0)
+        writeError_ = errno != 0 ? errno : EIO;
 }
 
 bool Console::IsTerminal() const

@@ -23,9 +23,12 @@ public:
     void ShareWith(ProgressLine* progress) { progress_ = progress; }
     // Writes without regard to a progress line: the line's own drawing.
     void PrintAsItIs(std::string_view text);
+    // The errno of the first write that failed, 0 while none has.
+    int WriteError() const { return writeError_; }
 
 private:
     std::FILE* stream_ = nullptr;
     std::string* capture_ = nullptr;
     ProgressLine* progress_ = nullptr;
+    int writeError_ = 0;
 };

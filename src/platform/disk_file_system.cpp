@@ -22,23 +22,24 @@ FileResult<TextInput> DiskFileSystem::OpenStandardInput()
     return TextInput::FromDescriptor(fd, "-");
 }
 
-FileResult<TextOutput> DiskFileSystem::CreateOutput(const std::string& path)
+FileResult<TextOutput> DiskFileSystem::CreateOutput(const std::string& path, OutputNaming naming)
 {
     // The block first: running out of memory leaves the file as it was.
     TextOutput output = TextOutput::ToDescriptor();
-    file_.reset();
-    FileResult<OutputFile> created = OutputFile::Create(path.c_str());
+    files_.reserve(files_.size() + 1);
+    FileResult<OutputFile> created = OutputFile::Create(path.c_str(), naming);
     if (!created)
         return created.Error();
-    file_.emplace(std::move(*created));
-    output.AttachDescriptor(file_->Descriptor(), path);
+    files_.push_back(std::move(*created));
+    onStandardOutput_ = false;
+    output.AttachDescriptor(files_.back().Descriptor(), path);
     return output;
 }
 
 FileResult<TextOutput> DiskFileSystem::CreateStandardOutput()
 {
     TextOutput output = TextOutput::ToDescriptor();
-    file_.reset();
+    onStandardOutput_ = true;
     output.AttachDescriptor(kStandardOutput, "-");
     return output;
 }
@@ -46,16 +47,35 @@ FileResult<TextOutput> DiskFileSystem::CreateStandardOutput()
 FileResult<void> DiskFileSystem::FinishOutput(TextOutput& output)
 {
     FileResult<void> written = output.Finish();
-    if (!file_) // standard output
+    if (onStandardOutput_ || files_.empty())
         return written;
     if (!written) {
-        file_->Abandon();
+        files_.back().Abandon();
         return written;
     }
-    FileResult<void> committed = file_->Commit();
-    if (committed)
-        release_.LetGo(file_->TakeReplaced());
-    return committed;
+    return files_.back().Finish();
+}
+
+std::optional<PlacementFailure> DiskFileSystem::PutOutputsInPlace()
+{
+    std::vector<OutputFile> files = std::move(files_);
+    files_.clear();
+    for (std::size_t placed = 0; placed < files.size(); ++placed) {
+        if (FileResult<void> committed = files[placed].Commit(); !committed)
+            return PlacementFailure{placed, committed.Error()};
+        release_.LetGo(files[placed].TakeReplaced());
+    }
+    return std::nullopt;
+}
+
+std::string DiskFileSystem::LeftBehind() const
+{
+    return onStandardOutput_ || files_.empty() ? std::string() : files_.back().LeftBehind();
+}
+
+void DiskFileSystem::DropOutputs()
+{
+    files_.clear();
 }
 
 std::optional<FileIdentity> DiskFileSystem::Identify(std::string_view path) const

@@ -14,10 +14,12 @@ struct FileError {
         System,            // errorNumber says why; nothing does when it is 0
         NoTemporaryFile,   // no file can be made in the folder where, beside the target; errorNumber says why
         UnsafeLink,        // where is a link in a sticky folder that others may write: not followed
+        PlantedFile,       // the target is another user's file or FIFO in such a folder: not written
         Unwritable,        // the target is a file of a kind never written: fileKind names it
         FifoWithoutReader, // the target is a FIFO that nobody reads
         IsTheInput,        // the output's path names the input where, by a link or a second name
         HeldOpen,          // another program has the file open and does not let it be replaced (Windows)
+        AccessNotKept,     // who may use the replaced file (its ACL) cannot be carried over; errorNumber says why
     };
 
     FileOperation operation = FileOperation::Open;

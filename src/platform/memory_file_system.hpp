@@ -10,7 +10,7 @@
 
 // Every path, and standard input, opens the same input bytes. Each output
 // finished whole lands in the caller's map under its path ("-" for standard
-// output); one that is not finished leaves nothing. Paths name no file here,
+// output) once put in place; one that is not leaves nothing. Paths name no file here,
 // so Identify gives nothing.
 class MemoryFileSystem final : public FileSystem {
 public:
@@ -20,9 +20,11 @@ public:
 
     FileResult<TextInput> OpenInput(const std::string& path) override;
     FileResult<TextInput> OpenStandardInput() override;
-    FileResult<TextOutput> CreateOutput(const std::string& path) override;
+    FileResult<TextOutput> CreateOutput(const std::string& path, OutputNaming naming) override;
     FileResult<TextOutput> CreateStandardOutput() override;
     FileResult<void> FinishOutput(TextOutput& output) override;
+    std::optional<PlacementFailure> PutOutputsInPlace() override;
+    void DropOutputs() override;
     std::optional<FileIdentity> Identify(std::string_view path) const override;
 
 private:
@@ -30,4 +32,5 @@ private:
     Files& finished_;
     std::string path_;    // of the output being written
     std::string written_; // its bytes so far
+    Files waiting_;       // finished, not yet in place
 };

@@ -27,6 +27,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       folder_(std::move(other.folder_)),
       name_(std::move(other.name_)),
       temporary_(std::move(other.temporary_)),
+      leftBehind_(std::move(other.leftBehind_)),
+      armed_(std::exchange(other.armed_, -1)),
+      finished_(other.finished_),
       settled_(std::exchange(other.settled_, true))
 {
 }
@@ -42,10 +45,13 @@ FileResult<void> OutputFile::WriteFailed(int errorNumber) const
     return FileError::FromErrno(FileOperation::Write, path_, errorNumber);
 }
 
-FileResult<void> OutputFile::FinishWriting()
+FileResult<void> OutputFile::Finish()
 {
-    settled_ = true;
+    if (finished_)
+        return {};
+    finished_ = true;
     if (placement_ == Placement::Device) {
+        settled_ = true;
         if (fd_.Close())
             return {};
         return WriteFailed(errno);
@@ -55,11 +61,16 @@ FileResult<void> OutputFile::FinishWriting()
     if (backgroundSync_)
         backgroundSync_->RequestStop();
     int error = SyncFile(fd_.Get()) ? 0 : errno;
-    backgroundSync_.reset();
+    if (backgroundSync_) {
+        backgroundSync_->Stop();
+        // A write-back error is told once: a flush under way may have taken it.
+        if (error == 0)
+            error = backgroundSync_->FirstError();
+        backgroundSync_.reset();
+    }
     if (!fd_.Close() && error == 0)
         error = errno;
     if (error != 0) {
-        settled_ = false;
         Abandon();
         return WriteFailed(error);
     }

@@ -4,6 +4,7 @@
 #include "platform/background_sync.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/file_error.hpp"
+#include "platform/output_naming.hpp"
 
 #include <memory>
 #include <string>
@@ -20,8 +21,9 @@
 // (not one that another user planted in a sticky folder that everyone may
 // write); the link stays, and the file it ends at is the one replaced.
 // Character devices and FIFOs with a reader are written directly and never
-// removed; other kinds of file are refused. "/dev/stdout", "/dev/fd/N" and
-// "/proc/self/fd/N" are the open descriptor itself, written as it is.
+// removed; other kinds of file are refused. "/dev/fd/N" and "/proc/self/fd/N"
+// are the open descriptor itself, written as it is; so is standard output or
+// error under any name that leads to it (see OutputNaming).
 //
 // On Windows, paths are UTF-8 and reach the system as whole UTF-16 paths, so
 // that no length limit of the classic kind applies. Devices ("NUL", "CON")
@@ -35,7 +37,7 @@ public:
     };
 
     // Why not, when no file can be written there.
-    static FileResult<OutputFile> Create(const char* path);
+    static FileResult<OutputFile> Create(const char* path, OutputNaming naming = OutputNaming::Given);
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
@@ -43,11 +45,19 @@ public:
     ~OutputFile();
 
     int Descriptor() const { return fd_.Get(); }
+    // A temporary file more than a day old that an earlier run left in the
+    // folder (killed, or cut off by a power cut), by the folder as the path
+    // names it; empty when there is none. Never removed: it may not be ours.
+    const std::string& LeftBehind() const { return leftBehind_; }
     Placement Where() const { return placement_; }
 
-    // Puts the written file in place: flushed to disk, closed and renamed. Why
-    // not when any step fails (a write of the path); the target is then as it
-    // was before the run.
+    // Ends the writing: a device closed; a regular file flushed to disk and
+    // closed, to be put in place by Commit. Why not when either fails (a write
+    // of the path); the written file is then given up.
+    FileResult<void> Finish();
+    // Puts the written file in place: finished if it is not yet, and renamed.
+    // Why not when any step fails (a write of the path); the target is then as
+    // it was before the run.
     FileResult<void> Commit();
     // Once committed: the file that was replaced, which only this descriptor
     // keeps; letting it go frees its blocks. None where no file was replaced.
@@ -59,9 +69,6 @@ private:
     OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
                std::string temporary);
     FileResult<void> WriteFailed(int errorNumber) const;
-    // The start of Commit on every system: a device closed; a regular file
-    // flushed to disk and closed, or abandoned when either fails.
-    FileResult<void> FinishWriting();
 
     std::string path_;      // as the caller named it, for its errors
 
@@ -74,5 +81,8 @@ private:
     std::string name_;      // the target's name in it, links followed
     std::string temporary_; // the temporary file's name in it
     FileDescriptor replaced_; // the earlier target, once renamed over (POSIX)
+    std::string leftBehind_;
+    int armed_ = -1;        // the temporary file's slot for removal on an interrupt; -1: none
+    bool finished_ = false; // written whole and closed
     bool settled_ = false;  // committed or abandoned
 };

@@ -31,13 +31,15 @@ struct ShownPiece {
 };
 
 // Characters that would make the line's characters show out of place or
-// order: controls, and the marks that turn the direction of text.
+// order: controls, the marks that turn the direction of text, and the
+// invisible ones that take no column (a byte-order mark among them).
 inline bool IsShownAsItIs(char32_t c)
 {
     if (c < 0x80)
         return c >= 0x20 && c < 0x7F;
     return c >= 0xA0 && c != 0x061C && c != 0x200E && c != 0x200F && c != 0x2028 && c != 0x2029 &&
-           !(c >= 0x202A && c <= 0x202E) && !(c >= 0x2066 && c <= 0x2069);
+           !(c >= 0x202A && c <= 0x202E) && !(c >= 0x2066 && c <= 0x2069) && !(c >= 0x200B && c <= 0x200D) &&
+           c != 0xFEFF;
 }
 
 inline ShownPiece FrontPiece(std::string_view bytes, bool utf8)

@@ -108,9 +108,13 @@ public:
     }
     // Printable characters as they are, other bytes as \xNN: printable ASCII,
     // and valid UTF-8 too where the locale shows it (ShowsUtf8AsItIs).
-    TextBuilder& Escaped(std::string_view bytes)
+    TextBuilder& Escaped(std::string_view bytes) { return Escaped(bytes, ShowsUtf8AsItIs()); }
+    // A file name: control bytes and bytes outside valid UTF-8 as \xNN, so that
+    // no name starts a line or changes the terminal; every valid character as
+    // it is, whatever the locale, as the name is given.
+    TextBuilder& EscapedName(std::string_view bytes) { return Escaped(bytes, true); }
+    TextBuilder& Escaped(std::string_view bytes, bool utf8)
     {
-        const bool utf8 = ShowsUtf8AsItIs();
         while (!bytes.empty()) {
             ShownPiece piece = FrontPiece(bytes, utf8);
             if (piece.asItIs)

@@ -53,6 +53,19 @@ extern "C" int fsync(int fd)
     return fd > STDERR_FILENO && FailsNow("fsync") ? -1 : real(fd);
 }
 
+// The flushes made while a file is still written.
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = Real<int (*)(int)>("fdatasync");
+    return fd > STDERR_FILENO && FailsNow("fdatasync") ? -1 : real(fd);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    static const auto real = Real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    return FailsNow("fsetxattr") ? -1 : real(fd, name, value, size, flags);
+}
+
 extern "C" ssize_t write(int fd, const void* bytes, size_t size)
 {
     static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");

@@ -81,26 +81,30 @@ TEST(FileSystem, FullDiskMessageCarriesTheWholeOutputPath)
                        "circad2ipc: cannot write \"jobs/board.ipc\": No space left on device\n");
 }
 
-// The console shows the argument's bytes unchanged; the title line holds each
-// character up to U+00FF as one byte and any other, or a control character, as "?".
+// The console shows the argument's bytes unchanged; standard error shows
+// control bytes and bytes outside valid UTF-8 as \xNN; the title line holds
+// each character up to U+00FF as one byte and any other, or a control
+// character, as "?".
 TEST(FileSystem, FileNamesBeyondAscii)
 {
     struct Case {
         std::string input;
         std::string output;
         std::string title;
+        std::string shown; // the input's name on standard error
     };
     const Case cases[] = {
-        {"\xC3\xA9.pcb", "\xC3\xA9.ipc", "\xE9.ipc"},      // é in UTF-8
-        {"\xE9.pcb", "\xE9.ipc", "\xE9.ipc"},              // not UTF-8: the byte stands for itself
-        {"\xE2\x82\xAC.pcb", "\xE2\x82\xAC.ipc", "?.ipc"}, // the euro sign has no single byte
-        {"\xC3\xBF.pcb", "\xC3\xBF.ipc", "\xFF.ipc"},      // U+00FF, the last with a single byte
-        {"\xC4\x80.pcb", "\xC4\x80.ipc", "?.ipc"},         // U+0100, the first without
-        {"\xFF.pcb", "\xFF.ipc", "\xFF.ipc"},              // not UTF-8, the top byte
-        {"\xE2\x82.pcb", "\xE2\x82.ipc", "\xE2\x82.ipc"},  // a cut-off sequence
+        {"\xC3\xA9.pcb", "\xC3\xA9.ipc", "\xE9.ipc", "\xC3\xA9.pcb"},                // é in UTF-8
+        {"\xE9.pcb", "\xE9.ipc", "\xE9.ipc", "\\xE9.pcb"},                            // not UTF-8: the byte stands for itself
+        {"\xE2\x82\xAC.pcb", "\xE2\x82\xAC.ipc", "?.ipc", "\xE2\x82\xAC.pcb"},      // the euro sign has no single byte
+        {"\xC3\xBF.pcb", "\xC3\xBF.ipc", "\xFF.ipc", "\xC3\xBF.pcb"},                // U+00FF, the last with a single byte
+        {"\xC4\x80.pcb", "\xC4\x80.ipc", "?.ipc", "\xC4\x80.pcb"},                   // U+0100, the first without
+        {"\xFF.pcb", "\xFF.ipc", "\xFF.ipc", "\\xFF.pcb"},                            // not UTF-8, the top byte
+        {"\xE2\x82.pcb", "\xE2\x82.ipc", "\xE2\x82.ipc", "\\xE2\\x82.pcb"},           // a cut-off sequence
         // Control characters would end the title line early and write lines of
         // their own: a fake record and an early end record.
-        {"x\n327FAKE\r\n999\n\t\x7F.pcb", "x\n327FAKE\r\n999\n\t\x7F.ipc", "x?327FAKE??999???.ipc"},
+        {"x\n327FAKE\r\n999\n\t\x7F.pcb", "x\n327FAKE\r\n999\n\t\x7F.ipc", "x?327FAKE??999???.ipc",
+         "x\\x0A327FAKE\\x0D\\x0A999\\x0A\\x09\\x7F.pcb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -109,7 +113,7 @@ TEST(FileSystem, FileNamesBeyondAscii)
 
         e2e::RunResult run = e2e::RunConverter(folder.Path(), {c.input});
 
-        e2e::ExpectRun(run, c.output + " created successfully\n", 1, NoRecordWarning(c.input));
+        e2e::ExpectRun(run, c.output + " created successfully\n", 1, NoRecordWarning(c.shown));
         EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / c.output), EmptyNetlist(c.title));
     }
 }

@@ -1,11 +1,17 @@
 // End-to-end runs over an existing netlist: it is replaced whole or left as it was.
 #include "e2e/harness.hpp"
+#include "support/access_control_list.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <csignal>
 #include <poll.h>
@@ -14,6 +20,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,6 +41,15 @@ std::string BoardOfPads(int pads)
                  " Signal: N" + std::to_string(pad % 131) + "\n";
     }
     return board + "EndComp::\n";
+}
+
+// The netlist of BoardOfPads(3) as the one-argument form writes it.
+std::string NetlistOfThreePads(const e2e::RunOptions& options)
+{
+    e2e::ScratchFolder clean;
+    clean.WriteFile("board.pcb", BoardOfPads(3));
+    e2e::ExpectRun(e2e::RunConverter(clean.Path(), {"board.pcb"}, options), "board.ipc created successfully\n", 1);
+    return e2e::ReadBytes(clean.Path() / "board.ipc");
 }
 
 TEST(OutputReplacement, FailedWriteKeepsTheEarlierNetlist)
@@ -59,16 +75,14 @@ TEST(OutputReplacement, FailingCallsKeepTheEarlierNetlist)
 {
     e2e::RunOptions plain;
     plain.program = CIRCAD2IPC_PLAIN_BINARY;
-    e2e::ScratchFolder clean;
-    clean.WriteFile("board.pcb", BoardOfPads(3));
-    e2e::ExpectRun(e2e::RunConverter(clean.Path(), {"board.pcb"}, plain), "board.ipc created successfully\n", 1);
-    const std::string netlist = e2e::ReadBytes(clean.Path() / "board.ipc");
+    const std::string netlist = NetlistOfThreePads(plain);
 
     struct Case {
         const char* call;
         int at;
         int error;
         const char* reason; // behind the message; none when the run succeeds
+        int pads = 3;
     };
     const Case cases[] = {
         {"fsync", 1, EIO, "Input/output error"},           // the new netlist's, before the rename
@@ -81,11 +95,15 @@ TEST(OutputReplacement, FailingCallsKeepTheEarlierNetlist)
         // The input's, the earlier netlist's after dropping its pages, then the new netlist's.
         {"close", 2, EIO, nullptr},
         {"close", 3, EIO, "Input/output error"},
+        // A flush while the netlist is written, about 16 MB of it: the system
+        // tells of the lost write-back once, and the last flush then succeeds.
+        {"fdatasync", 1, ENOSPC, "No space left on device", 200'000},
+        {"fdatasync", 1, EIO, "Input/output error", 200'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.at) + " errno " + std::to_string(c.error));
         e2e::ScratchFolder folder;
-        folder.WriteFile("board.pcb", BoardOfPads(3));
+        folder.WriteFile("board.pcb", BoardOfPads(c.pads));
         folder.WriteFile("board.ipc", kEarlierNetlist);
         auto before = e2e::Snapshot(folder.Path());
 
@@ -153,6 +171,65 @@ TEST(OutputReplacement, SymbolicLinkStaysALink)
         EXPECT_EQ(fs::read_symlink(folder.Path() / "board.ipc"), "nets/real.ipc");
         EXPECT_EQ(e2e::ReadBytesIfPresent(folder.Path() / "nets" / "real.ipc"), netlist);
         EXPECT_EQ(e2e::Snapshot(folder.Path()).size(), 4u) << "board, link, folder, netlist";
+    }
+}
+
+// A netlist whose ACL lets one group in and shuts the owning group out keeps
+// that ACL, also where /proc is not there (a container, a mount namespace);
+// where the ACL cannot be set on the new file, the run fails and the earlier
+// netlist stays, rather than open it to the group.
+TEST(OutputReplacement, AnAccessControlListIsKeptOrTheRunFails)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a mount namespace without /proc";
+    using namespace acl;
+    const std::string list = Bytes(
+        {{kOwner, 6, kNoId}, {kGroupOwner, 0, kNoId}, {kGroup, 6, 65534}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}});
+    struct Case {
+        const char* name;
+        const char* failingCall; // none: the run succeeds
+    };
+    for (const Case& c : {Case{"without /proc", nullptr}, Case{"the ACL cannot be set", "fsetxattr"}}) {
+        SCOPED_TRACE(c.name);
+        e2e::ScratchFolder folder;
+        folder.WriteFile("board.pcb", BoardOfPads(3));
+        folder.WriteFile("board.ipc", kEarlierNetlist);
+        const fs::path netlist = folder.Path() / "board.ipc";
+        fs::permissions(netlist, fs::perms(0660));
+        if (::setxattr(netlist.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+        auto before = e2e::Snapshot(folder.Path());
+
+        e2e::RunOptions options;
+        options.program = "/usr/bin/unshare";
+        if (c.failingCall) {
+            options.environment = {{"LD_PRELOAD", CIRCAD2IPC_FAIL_NTH_CALL},
+                                   {"CIRCAD2IPC_FAIL_CALL", c.failingCall},
+                                   {"CIRCAD2IPC_FAIL_ERRNO", std::to_string(EOPNOTSUPP)}};
+        }
+        // 97: no namespace without /proc could be made here.
+        e2e::RunResult run = e2e::RunConverter(
+            folder.Path(),
+            {"--mount", "--propagation", "private", "/bin/sh", "-c",
+             "umount -l /proc 2>/dev/null && ! test -e /proc/self || exit 97; exec \"$0\" board.pcb",
+             CIRCAD2IPC_PLAIN_BINARY},
+            options);
+        if (run.exitStatus == 97 || run.standardError.starts_with("unshare:"))
+            GTEST_SKIP() << "no mount namespace without /proc: " << run.standardError;
+
+        char kept[256];
+        ssize_t size = ::getxattr(netlist.c_str(), "system.posix_acl_access", kept, sizeof kept);
+        EXPECT_EQ(std::string(kept, static_cast<std::size_t>(std::max<ssize_t>(size, 0))), list);
+        EXPECT_EQ(fs::status(netlist).permissions(), fs::perms(0660));
+        if (c.failingCall) {
+            e2e::ExpectRun(run, "Cannot create \"board.ipc\"\n", 1,
+                           "circad2ipc: cannot create \"board.ipc\": who may use it (its access control list) cannot "
+                           "be kept: Operation not supported\n");
+            EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
+        } else {
+            e2e::ExpectRun(run, "board.ipc created successfully\n", 1);
+            EXPECT_NE(e2e::ReadBytes(netlist), kEarlierNetlist);
+        }
     }
 }
 
@@ -278,8 +355,8 @@ TEST(OutputReplacement, InterruptedRunsNeverTearTheNetlist)
 }
 
 // Waits for the run to create its temporary file in the folder that watch
-// follows, then sends it the signal. False when the run ended without one.
-bool SignalOnceTheTemporaryFileAppears(int watch, pid_t child, int signal)
+// follows, then acts. False when the run ended without one.
+bool OnceTheTemporaryFileAppears(int watch, pid_t child, const std::function<void()>& act)
 {
     alignas(inotify_event) char events[4096];
     for (;;) {
@@ -289,7 +366,7 @@ bool SignalOnceTheTemporaryFileAppears(int watch, pid_t child, int signal)
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                 if (event->len > 0 && std::string_view(event->name).starts_with(".circad2ipc-")) {
-                    ::kill(child, signal);
+                    act();
                     return true;
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -304,8 +381,8 @@ bool SignalOnceTheTemporaryFileAppears(int watch, pid_t child, int signal)
 }
 
 // A signal sent at a moment the folder shows: as soon as the temporary file is
-// there, so while the netlist is written. The interrupts end the run and take
-// the temporary file with them; a SIGHUP the caller set to be ignored, as nohup
+// there, so while the netlist is written. Every signal that ends the run by
+// default (not only the user's) takes the temporary file with it; a SIGHUP the caller set to be ignored, as nohup
 // does, stays ignored and the run finishes. A run whose netlist was in place
 // before the signal came shows nothing and is tried again.
 TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
@@ -313,7 +390,9 @@ TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
     struct Case {
         int signal;
         bool ignoredByCaller;
-    } const cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+    } const cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGHUP, true},
+                       {SIGQUIT, false}, {SIGALRM, false}, {SIGUSR1, false}, {SIGUSR2, false},
+                       {SIGPIPE, false}, {SIGVTALRM, false}, {SIGRTMIN + 1, false}};
     e2e::ScratchFolder folder;
     folder.WriteFile("board.pcb", BoardOfPads(200'000));
     e2e::RunOptions plain;
@@ -334,7 +413,9 @@ TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
             if (c.ignoredByCaller)
                 options.ignoredSignals = {c.signal};
             bool sent = false;
-            options.whileRunning = [&](pid_t child) { sent = SignalOnceTheTemporaryFileAppears(watch, child, c.signal); };
+            options.whileRunning = [&](pid_t child) {
+                sent = OnceTheTemporaryFileAppears(watch, child, [&] { ::kill(child, c.signal); });
+            };
             e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, options);
             ::close(watch);
             ASSERT_TRUE(sent) << "the run made no temporary file";
@@ -358,6 +439,137 @@ TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
         }
         EXPECT_TRUE(shown) << "every run had its netlist in place before the signal came";
     }
+}
+
+// The output's path made a second name of the input while the netlist is
+// written: checked again just before the rename, it is refused, and the input
+// keeps both its names. A run whose netlist was in place before the link could
+// be made shows nothing and is tried again.
+TEST(OutputReplacement, AnOutputThatBecameTheInputMeanwhileIsNotReplaced)
+{
+    e2e::ScratchFolder folder;
+    const std::string board = BoardOfPads(200'000);
+    folder.WriteFile("board.pcb", board);
+    e2e::RunOptions plain;
+    plain.program = CIRCAD2IPC_PLAIN_BINARY;
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        fs::remove(folder.Path() / "board.ipc");
+        int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, folder.Path().c_str(), IN_CREATE), 0);
+        bool linked = false;
+        e2e::RunOptions options = plain;
+        options.whileRunning = [&](pid_t child) {
+            OnceTheTemporaryFileAppears(watch, child, [&] {
+                linked = ::link((folder.Path() / "board.pcb").c_str(), (folder.Path() / "board.ipc").c_str()) == 0;
+            });
+        };
+        e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, options);
+        ::close(watch);
+        if (!linked)
+            continue;
+        shown = true;
+        e2e::ExpectRun(run, "Cannot create \"board.ipc\"\n", 1,
+                       "circad2ipc: cannot create \"board.ipc\": it is the input \"board.pcb\"\n");
+        EXPECT_EQ(e2e::Snapshot(folder.Path()),
+                  (std::map<std::string, std::string>{{"board.pcb", board}, {"board.ipc", board}}));
+    }
+    EXPECT_TRUE(shown) << "every run had its netlist in place before the link was made";
+}
+
+// The netlist and the preview are written and flushed first, then renamed one
+// after the other: a failure before the first rename leaves both earlier
+// files; one between the two renames says which was replaced and which not.
+TEST(OutputReplacement, TheOutputsOfAFileArePutInPlaceTogether)
+{
+    const std::string earlierPreview = "<svg>earlier</svg>\n";
+    struct Case {
+        const char* call;
+        int at;
+        int error;
+        std::string standardError;
+        bool netlistReplaced;
+    };
+    const Case cases[] = {
+        {"write", 2, ENOSPC, "circad2ipc: cannot write \"board.svg\": No space left on device\n", false},
+        {"fsync", 2, EIO, "circad2ipc: cannot write \"board.svg\": Input/output error\n", false},
+        {"renameat", 1, EIO, "circad2ipc: cannot write \"board.ipc\": Input/output error\n", false},
+        {"renameat", 2, EIO,
+         "circad2ipc: cannot write \"board.svg\": Input/output error\n"
+         "circad2ipc: note: the netlist \"board.ipc\" was replaced, the preview \"board.svg\" was not\n",
+         true},
+    };
+    e2e::RunOptions plain;
+    plain.program = CIRCAD2IPC_PLAIN_BINARY;
+    const std::string netlist = NetlistOfThreePads(plain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.at));
+        e2e::ScratchFolder folder;
+        folder.WriteFile("board.pcb", BoardOfPads(3));
+        folder.WriteFile("board.ipc", kEarlierNetlist);
+        folder.WriteFile("board.svg", earlierPreview);
+        auto expected = e2e::Snapshot(folder.Path());
+        if (c.netlistReplaced)
+            expected["board.ipc"] = netlist;
+
+        e2e::RunOptions failing = plain;
+        failing.environment = {{"LD_PRELOAD", CIRCAD2IPC_FAIL_NTH_CALL},
+                               {"CIRCAD2IPC_FAIL_CALL", c.call},
+                               {"CIRCAD2IPC_FAIL_AT", std::to_string(c.at)},
+                               {"CIRCAD2IPC_FAIL_ERRNO", std::to_string(c.error)}};
+        e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--preview", "board.pcb"}, failing);
+
+        e2e::ExpectRunWithoutBanner(run, "", 1, c.standardError);
+        EXPECT_EQ(e2e::Snapshot(folder.Path()), expected);
+    }
+}
+
+// Too many open files: no other folder would help, so no hint says to write
+// elsewhere; nothing is written.
+TEST(OutputReplacement, NoHintWhereAnotherFolderWouldNotHelp)
+{
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", BoardOfPads(3));
+    folder.WriteFile("board.ipc", kEarlierNetlist);
+    auto before = e2e::Snapshot(folder.Path());
+    // Standard input, output and error and one more: the input, then the
+    // output's folder, and no descriptor is left for its temporary file.
+    // Descriptors the test process left open are closed first.
+    e2e::RunOptions shell;
+    shell.program = "/bin/sh";
+    e2e::RunResult run = e2e::RunConverter(
+        folder.Path(),
+        {"-c", "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; ulimit -n 4; exec \"$0\" board.pcb",
+         CIRCAD2IPC_PLAIN_BINARY},
+        shell);
+    e2e::ExpectRun(run, "Cannot create \"board.ipc\"\n", 1,
+                   "circad2ipc: cannot create \"board.ipc\": cannot create a temporary file in \".\": Too many open "
+                   "files\n");
+    EXPECT_EQ(e2e::Snapshot(folder.Path()), before);
+}
+
+// A temporary file that a killed run left more than a day ago is told of, and
+// kept: it may be another run's. A fresh one says nothing.
+TEST(OutputReplacement, AnOldTemporaryFileIsToldOfAndKept)
+{
+    e2e::ScratchFolder folder;
+    folder.WriteFile("board.pcb", BoardOfPads(3));
+    fs::create_directory(folder.Path() / "out");
+    folder.WriteFile("out/.circad2ipc-OldOldOld0", "half a netlist");
+    folder.WriteFile("out/.circad2ipc-NewNewNew0", "another run's");
+    const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(folder.Path() / "out" / ".circad2ipc-OldOldOld0", twoDaysAgo);
+
+    e2e::RunResult run = e2e::RunConverter(folder.Path(), {"-o", "out/board.ipc", "board.pcb"});
+
+    e2e::ExpectRunWithoutBanner(run, "", 0,
+                                "circad2ipc: note: \"out/.circad2ipc-OldOldOld0\" was left behind more than a day ago "
+                                "by a run that was cut off: remove it unless a run still writes there\n");
+    auto after = e2e::Snapshot(folder.Path());
+    EXPECT_EQ(after["out/.circad2ipc-OldOldOld0"], "half a netlist");
+    EXPECT_EQ(after["out/.circad2ipc-NewNewNew0"], "another run's");
+    EXPECT_EQ(after.size(), 5u) << "the board, the folder, the two left behind and the netlist";
 }
 
 } // namespace

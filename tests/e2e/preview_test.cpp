@@ -55,9 +55,9 @@ TEST(Preview, WrittenBesideTheNetlistOrWhereNamed)
          {"-c", "--preview=p.svg", "board.pcb"}, {{"board.pcb", kBoard}}, "", 0, {}, {{"p.svg", "board.ipc"}}},
         {"a malformed file gives no preview",
          {"-q", "--preview", "bad.pcb"}, {{"bad.pcb", kBadBoard}}, "", 2, {}, {}},
-        {"a preview that cannot be created fails the file; the netlist stands",
+        {"a preview that cannot be created fails the file before the netlist is put in place",
          {"--preview=sub", "board.pcb"}, {{"board.pcb", kBoard}, {"sub/keep", ""}},
-         "circad2ipc: cannot create \"sub\": Is a directory\n", 1, {{"board.ipc", boardNetlist}}, {}},
+         "circad2ipc: cannot create \"sub\": Is a directory\n", 1, {}, {}},
         {"a preview named as the netlist",
          {"--preview=./board.ipc", "board.pcb"}, {{"board.pcb", kBoard}},
          "circad2ipc: board.pcb: Not converted: the preview would replace the netlist \"board.ipc\"\n", 1, {}, {}},
@@ -100,7 +100,8 @@ TEST(Preview, WithTheNetlistOnStandardOutput)
 }
 
 // Past a file-size limit the preview's writes fail as on a full disk: reported
-// as a netlist's would be, and no part of it is left; the netlist, smaller, stands.
+// as a netlist's would be, and no part of it is left; nor is the netlist,
+// smaller, which would have been put in place with it.
 TEST(Preview, AWriteThatFailsLeavesNoPreview)
 {
     e2e::ScratchFolder folder;
@@ -110,8 +111,7 @@ TEST(Preview, AWriteThatFailsLeavesNoPreview)
     e2e::RunResult run = e2e::RunConverter(folder.Path(), {"--preview", "board.pcb"}, limited);
     e2e::ExpectRunWithoutBanner(run, "", 1,
                                 "circad2ipc: cannot write \"board.svg\": File too large\n");
-    EXPECT_EQ((std::map<std::string, std::string>{{"board.pcb", kBoard}, {"board.ipc", LegacyNetlist("board.ipc")}}),
-              e2e::Snapshot(folder.Path()));
+    EXPECT_EQ((std::map<std::string, std::string>{{"board.pcb", kBoard}}), e2e::Snapshot(folder.Path()));
 }
 
 // The form kept for existing scripts never draws: its one argument is a path.

@@ -25,6 +25,7 @@ enum class Clock {
 std::atomic<Clock> g_clock{Clock::AsItIs};
 std::atomic<int> g_watchedFd{-1};
 std::atomic<int> g_flushes{0}; // of the watched descriptor
+std::atomic<int> g_failingFlushes{0}; // the next ones of the watched descriptor fail with EIO
 std::atomic<int> g_waits{0};
 std::atomic<int> g_waitsRunOut{0}; // under NeverRunsOut
 
@@ -41,8 +42,14 @@ Function Next(const char* name)
 extern "C" int fdatasync(int fd)
 {
     static const auto next = Next<int (*)(int)>("fdatasync");
-    if (fd == g_watchedFd)
+    if (fd == g_watchedFd) {
         ++g_flushes;
+        if (g_failingFlushes > 0) {
+            --g_failingFlushes;
+            errno = EIO;
+            return -1;
+        }
+    }
     return next(fd);
 }
 
@@ -79,6 +86,7 @@ protected:
         g_flushes = 0;
         g_waits = 0;
         g_waitsRunOut = 0;
+        g_failingFlushes = 0;
         g_watchedFd = fileno(file_);
     }
     void TearDown() override
@@ -110,6 +118,24 @@ TEST_F(BackgroundFlush, FlushesEachTimeItsWaitRunsOutUntilStopped)
     AwaitUpToAMinute([] { return g_flushes >= 3; });
     sync.Stop();
     EXPECT_GE(g_flushes, 3);
+}
+
+// The system tells of a failed write-back once: the flushes after it succeed,
+// and the failure is still there to be asked for once the thread is stopped.
+TEST_F(BackgroundFlush, TheFirstFailedFlushIsKeptThroughLaterOnes)
+{
+    {
+        BackgroundSync sync(Fd());
+        sync.Stop();
+        EXPECT_EQ(sync.FirstError(), 0) << "nothing flushed, nothing failed";
+    }
+    g_clock = Clock::RunsOutAtOnce;
+    g_failingFlushes = 1;
+    BackgroundSync sync(Fd());
+    AwaitUpToAMinute([] { return g_flushes >= 3; });
+    sync.Stop();
+    ASSERT_GE(g_flushes, 3);
+    EXPECT_EQ(sync.FirstError(), EIO);
 }
 
 // Stopped while it waits for its next flush: the stop wakes it, it ends

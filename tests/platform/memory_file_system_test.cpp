@@ -30,7 +30,8 @@ TEST(MemoryFileSystem, EveryPathOpensTheInput)
     EXPECT_FALSE(files.Identify("-"));
 }
 
-// Each output lands under its path once finished; one never finished leaves nothing.
+// Each output lands under its path once finished and put in place; one never
+// finished, or dropped, leaves nothing.
 TEST(MemoryFileSystem, FinishedOutputsLandUnderTheirPaths)
 {
     MemoryFileSystem::Files finished;
@@ -47,13 +48,20 @@ TEST(MemoryFileSystem, FinishedOutputsLandUnderTheirPaths)
         {"board.svg", "<svg/>\n", true},
     };
     for (const Step& step : steps) {
-        FileResult<TextOutput> output = step.path == "-" ? files.CreateStandardOutput() : files.CreateOutput(step.path);
+        FileResult<TextOutput> output = step.path == "-" ? files.CreateStandardOutput() : files.CreateOutput(step.path, OutputNaming::Given);
         ASSERT_TRUE(output);
         output->Write(step.text);
         if (step.finish) {
             EXPECT_TRUE(files.FinishOutput(*output));
         }
     }
+    EXPECT_TRUE(finished.empty()) << "nothing in place before PutOutputsInPlace";
+    EXPECT_FALSE(files.PutOutputsInPlace());
+    FileResult<TextOutput> dropped = files.CreateOutput("dropped.ipc", OutputNaming::Given);
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(files.FinishOutput(*dropped));
+    files.DropOutputs();
+    EXPECT_FALSE(files.PutOutputsInPlace());
     EXPECT_EQ(finished, (MemoryFileSystem::Files{{"board.ipc", "P  JOB\r\n999\r\n"},
                                                  {"-", "to standard output\r\n"},
                                                  {"board.svg", "<svg/>\r\n"}}));

@@ -2,10 +2,13 @@
 #include "platform/output_file.hpp"
 
 #include "e2e/harness.hpp"
+#include "support/access_control_list.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -457,6 +460,45 @@ TEST(OutputFile, AnAclTheFolderGivesAndTheReplacedFileLackedGoes)
     ASSERT_TRUE(fresh);
     ASSERT_TRUE(fresh->Commit());
     EXPECT_GT(::getxattr((folder.Path() / "new.ipc").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+}
+
+std::string AttributeOf(const fs::path& file, const char* name)
+{
+    char value[256];
+    ssize_t size = ::getxattr(file.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string("none: ") + std::strerror(errno) : std::string(value, static_cast<std::size_t>(size));
+}
+
+// A new file gets what any program's create gives it: the umask, or in a
+// folder with a default ACL that ACL and its mask, never narrower.
+TEST(OutputFile, ANewFileHasWhatAPlainCreateGives)
+{
+    using namespace acl;
+    const std::string inherited = Bytes(
+        {{kOwner, 7, kNoId}, {kGroupOwner, 5, kNoId}, {kGroup, 7, kOtherGroup}, {kMask, 7, kNoId}, {kOthers, 5, kNoId}});
+    for (bool withDefaultAcl : {false, true}) {
+        SCOPED_TRACE(withDefaultAcl ? "a folder with a default ACL" : "the umask");
+        e2e::ScratchFolder folder;
+        if (withDefaultAcl &&
+            ::setxattr(folder.Path().c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0) != 0)
+            GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+        mode_t previous = ::umask(027);
+        int plain = ::open((folder.Path() / "touched").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FileResult<OutputFile> file = Create(folder.Path() / "board.ipc");
+        ::umask(previous);
+        ASSERT_GE(plain, 0);
+        ::close(plain);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->Commit());
+
+        struct stat touched, made;
+        ASSERT_EQ(::stat((folder.Path() / "touched").c_str(), &touched), 0);
+        ASSERT_EQ(::stat((folder.Path() / "board.ipc").c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, touched.st_mode & 07777);
+        EXPECT_EQ(made.st_mode & 07777, withDefaultAcl ? 0664u : 0640u);
+        EXPECT_EQ(AttributeOf(folder.Path() / "board.ipc", "system.posix_acl_access"),
+                  AttributeOf(folder.Path() / "touched", "system.posix_acl_access"));
+    }
 }
 
 } // namespace

@@ -32,18 +32,18 @@ TEST(TextBuilder, WritesEachKindOfPiece)
 }
 
 // Where the locale shows UTF-8, valid printable characters are kept as they
-// are; controls (C1 ones in UTF-8 too), lone and cut sequences, overlong forms
-// and direction marks are escaped byte by byte.
+// are; controls (C1 ones in UTF-8 too), lone and cut sequences, overlong forms,
+// direction marks and characters of no width are escaped byte by byte.
 TEST(TextBuilder, EscapedShowsValidUtf8WhereTheLocaleDoes)
 {
     const std::string_view bytes = "Gr\xC3\xB6\xC3\x9F \xE2\x84\xA6\xF0\x9F\x94\x8C|\x01\xC2\x9B|\xC3(|\xC0\xAF|"
-                                   "\xE2\x80\xAE|\xE2\x84";
+                                   "\xE2\x80\xAE|\xEF\xBB\xBF\xE2\x80\x8B|\xE2\x84";
     FixedText<256> shown;
     ShowUtf8AsItIs(true);
     shown.Escaped(bytes);
     ShowUtf8AsItIs(false);
     EXPECT_EQ(shown.View(), "Gr\xC3\xB6\xC3\x9F \xE2\x84\xA6\xF0\x9F\x94\x8C|\\x01\\xC2\\x9B|\\xC3(|\\xC0\\xAF|"
-                            "\\xE2\\x80\\xAE|\\xE2\\x84");
+                            "\\xE2\\x80\\xAE|\\xEF\\xBB\\xBF\\xE2\\x80\\x8B|\\xE2\\x84");
 }
 
 // Without a sink, what fits is kept byte by byte, an escape or a number cut

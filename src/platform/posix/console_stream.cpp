@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-void WriteToStream(std::FILE* stream, std::string_view text)
+bool WriteToStream(std::FILE* stream, std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && whole;
 }
 
 bool StreamIsTerminal(std::FILE* stream)

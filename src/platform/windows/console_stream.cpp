@@ -3,6 +3,7 @@
 
 #include "platform/windows/wide_text.hpp"
 
+#include <cerrno>
 #include <io.h>
 #include <string>
 #include <windows.h>
@@ -21,7 +22,7 @@ HANDLE ConsoleOf(std::FILE* stream)
 
 } // namespace
 
-void WriteToStream(std::FILE* stream, std::string_view text)
+bool WriteToStream(std::FILE* stream, std::string_view text)
 {
     if (HANDLE console = ConsoleOf(stream)) {
         // The console shows every character this way, whatever its code page.
@@ -34,12 +35,14 @@ void WriteToStream(std::FILE* stream, std::string_view text)
             // A surrogate pair goes to the console whole.
             if (chunk < left && from[chunk - 1] >= 0xD800 && from[chunk - 1] <= 0xDBFF)
                 --chunk;
-            if (!::WriteConsoleW(console, from, chunk, &written, nullptr) || written == 0)
-                return;
+            if (!::WriteConsoleW(console, from, chunk, &written, nullptr) || written == 0) {
+                errno = EIO;
+                return false;
+            }
             from += written;
             left -= written;
         }
-        return;
+        return true;
     }
     // A file or a pipe gets lines as Windows programs write them.
     std::string stored;
@@ -49,8 +52,8 @@ void WriteToStream(std::FILE* stream, std::string_view text)
             stored += '\r';
         stored += text[i];
     }
-    std::fwrite(stored.data(), 1, stored.size(), stream);
-    std::fflush(stream);
+    bool whole = std::fwrite(stored.data(), 1, stored.size(), stream) == stored.size();
+    return std::fflush(stream) == 0 && whole;
 }
 
 bool StreamIsTerminal(std::FILE* stream)

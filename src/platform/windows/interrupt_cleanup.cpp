@@ -1,7 +1,9 @@
 // A console control handler that removes the file being written before the process ends.
 #include "platform/windows/interrupt_cleanup.hpp"
 
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <windows.h>
 
 namespace {
@@ -15,40 +17,47 @@ std::recursive_mutex& Guard()
     return guard;
 }
 
-// The longest whole path Windows takes, and its terminator.
-wchar_t armedPath[32768];
-bool armed = false;
+// One path for each output of a conversion, and room to spare; empty: free.
+// Whole paths are at most 32767 characters.
+std::wstring armed[4];
+constexpr std::size_t kLongestPath = 32767;
 bool handlerInstalled = false;
 
 BOOL WINAPI RemoveAndEnd(DWORD)
 {
     std::lock_guard lock(Guard());
-    if (armed)
-        ::DeleteFileW(armedPath);
-    armed = false;
+    for (std::wstring& path : armed) {
+        if (!path.empty())
+            ::DeleteFileW(path.c_str());
+        path.clear();
+    }
     // Not handled: the system's own handler ends the process as the user asked.
     return FALSE;
 }
 
 } // namespace
 
-bool RemoveOnInterrupt(std::wstring_view systemPath)
+int RemoveOnInterrupt(std::wstring_view systemPath)
 {
     std::lock_guard lock(Guard());
-    if (systemPath.size() >= std::size(armedPath))
-        return false;
-    if (!handlerInstalled)
-        handlerInstalled = ::SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;
-    systemPath.copy(armedPath, systemPath.size());
-    armedPath[systemPath.size()] = L'\0';
-    armed = true;
-    return true;
+    if (systemPath.empty() || systemPath.size() > kLongestPath)
+        return -1;
+    for (int slot = 0; slot < static_cast<int>(std::size(armed)); ++slot) {
+        if (!armed[slot].empty())
+            continue;
+        if (!handlerInstalled)
+            handlerInstalled = ::SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;
+        armed[slot].assign(systemPath);
+        return slot;
+    }
+    return -1;
 }
 
-void KeepOnInterrupt()
+void KeepOnInterrupt(int slot)
 {
     std::lock_guard lock(Guard());
-    armed = false;
+    if (slot >= 0)
+        armed[slot].clear();
 }
 
 InterruptsHeld::InterruptsHeld()

@@ -2,6 +2,7 @@
 #include "platform/output_file.hpp"
 
 #include "platform/descriptor_io.hpp"
+#include "platform/file_identity.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/system_error.hpp"
 #include "platform/windows/system_path.hpp"
@@ -66,11 +67,26 @@ FileResult<FileDescriptor> OpenDevice(const char* path, const std::wstring& syst
     return FileDescriptor(fd);
 }
 
+// Standard output or error, when path names the file open there (">> log"
+// and "-o log"); -1 otherwise.
+int StandardStreamAt(const char* path)
+{
+    std::optional<FileIdentity> target = IdentifyPath(path);
+    if (!target || !target->name.empty())
+        return -1;
+    for (int stream : {kStandardOutput, kStandardError}) {
+        if (IdentifyDescriptor(stream) == target)
+            return stream;
+    }
+    return -1;
+}
+
 // ".circad2ipc-" and random letters from the system's generator: plainly
 // ours and unguessable. Not hidden, since a rename keeps the attributes and
 // the netlist must never be hidden. Nobody else may read or write it; delete
 // sharing lets the interrupt handler remove it while it is open.
-FileResult<FileDescriptor> CreateTemporary(const char* path, std::wstring_view folder, std::wstring& temporary)
+FileResult<FileDescriptor> CreateTemporary(const char* path, std::wstring_view folder, std::wstring& temporary,
+                                           int& armed)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     auto noTemporaryFile = [&](int errorNumber) {
@@ -91,7 +107,7 @@ FileResult<FileDescriptor> CreateTemporary(const char* path, std::wstring_view f
         // Armed before the file exists, with interrupts held, so an interrupt
         // can never leave it behind.
         InterruptsHeld held;
-        RemoveOnInterrupt(temporary);
+        armed = RemoveOnInterrupt(temporary);
         HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
@@ -100,11 +116,11 @@ FileResult<FileDescriptor> CreateTemporary(const char* path, std::wstring_view f
                 return FileDescriptor(fd);
             ::CloseHandle(handle);
             ::DeleteFileW(temporary.c_str());
-            KeepOnInterrupt();
+            KeepOnInterrupt(armed);
             return noTemporaryFile(EMFILE);
         }
         error = ErrnoFromLastError();
-        KeepOnInterrupt();
+        KeepOnInterrupt(armed);
     }
     return noTemporaryFile(error);
 }
@@ -130,11 +146,17 @@ DWORD PutInPlace(const std::wstring& target, const std::wstring& temporary)
 
 } // namespace
 
-FileResult<OutputFile> OutputFile::Create(const char* path)
+FileResult<OutputFile> OutputFile::Create(const char* path, OutputNaming naming)
 {
     std::optional<std::wstring> target = SystemPath(path);
     if (!target)
         return CreateError(path, errno);
+    if (int stream = naming == OutputNaming::Given ? StandardStreamAt(path) : -1; stream >= 0) {
+        int fd = ::_dup(stream);
+        if (fd < 0)
+            return CreateError(path, errno);
+        return OutputFile(path, FileDescriptor(fd), Placement::Device, FileDescriptor(), {}, {});
+    }
     if (IsDevicePath(*target)) {
         FileResult<FileDescriptor> device = OpenDevice(path, *target);
         if (!device)
@@ -157,17 +179,21 @@ FileResult<OutputFile> OutputFile::Create(const char* path)
     }
 
     std::wstring temporary;
-    FileResult<FileDescriptor> created = CreateTemporary(path, FolderOf(*target), temporary);
+    int armed = -1;
+    FileResult<FileDescriptor> created = CreateTemporary(path, FolderOf(*target), temporary, armed);
     if (!created)
         return created.Error();
-    return OutputFile(path, std::move(*created), Placement::Replace, FileDescriptor(), Utf8FromWide(*target),
-                      Utf8FromWide(temporary));
+    OutputFile file(path, std::move(*created), Placement::Replace, FileDescriptor(), Utf8FromWide(*target),
+                    Utf8FromWide(temporary));
+    file.armed_ = armed;
+    return file;
 }
 
 FileResult<void> OutputFile::Commit()
 {
-    if (FileResult<void> written = FinishWriting(); !written || placement_ == Placement::Device)
+    if (FileResult<void> written = Finish(); !written || placement_ == Placement::Device)
         return written;
+    settled_ = true;
 
     const std::wstring target = WideFromUtf8(name_);
     const std::wstring temporary = WideFromUtf8(temporary_);
@@ -175,12 +201,12 @@ FileResult<void> OutputFile::Commit()
     const DWORD failure = PutInPlace(target, temporary);
     if (failure != ERROR_SUCCESS) {
         ::DeleteFileW(temporary.c_str());
-        KeepOnInterrupt();
+        KeepOnInterrupt(std::exchange(armed_, -1));
         if (failure == ERROR_UNABLE_TO_REMOVE_REPLACED || failure == ERROR_SHARING_VIOLATION)
             return FileError{FileOperation::Write, path_, FileError::Kind::HeldOpen, 0, {}, {}};
         return WriteFailed(ErrnoFromWindowsError(failure));
     }
-    KeepOnInterrupt();
+    KeepOnInterrupt(std::exchange(armed_, -1));
     return {};
 }
 
@@ -195,5 +221,5 @@ void OutputFile::Abandon()
         return;
     InterruptsHeld held;
     ::DeleteFileW(WideFromUtf8(temporary_).c_str());
-    KeepOnInterrupt();
+    KeepOnInterrupt(std::exchange(armed_, -1));
 }

@@ -29,7 +29,7 @@ TEST(WindowsOutputFile, ReplacesTheFileWholeAndLeavesNoTemporaryFileOrHiddenAttr
         if (earlier)
             Write(target, "an earlier netlist\r\n");
         FileResult<OutputFile> file = OutputFile::Create(Utf8(target).c_str());
-        ASSERT_TRUE(file);
+        ASSERT_TRUE(file) << "problem " << static_cast<int>(file.Error().kind) << ", errno " << file.Error().errorNumber;
         EXPECT_EQ(file->Where(), OutputFile::Placement::Replace);
         Put(*file, "P  JOB\r\n");
         // Until it is committed, readers see the earlier file or none.
