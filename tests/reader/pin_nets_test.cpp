@@ -56,9 +56,11 @@ public:
         PinNets::Conflict conflict = pinNets_.Recorded(record_.pin, pin.size(), net, ++line_, pads_);
         if (!conflict.found)
             return "";
-        return (conflict.sameNet ? "=" : "") + std::string(conflict.otherNet) +
-               (conflict.otherComponent ? " in " : " at ") +
-               std::to_string(conflict.otherLine);
+        std::string told = conflict.sameNet ? "=" : "";
+        told += conflict.otherNet;
+        told += conflict.otherComponent ? " in " : " at ";
+        told += std::to_string(conflict.otherLine);
+        return told;
     }
 
     std::uint64_t Line() const { return line_; }
