@@ -285,7 +285,7 @@ bool ReportDoubtfulBoard(Diagnostics& diagnostics, const BoardReading& reading, 
         failed = asErrors;
     }
     // The one-argument form has its warning at the Default line alone.
-    if (asErrors && reading.defaultUnitScale == 0.0 && reading.counts.firstZeroedPadLine != 0) {
+    if (asErrors && reading.counts.firstZeroedPadLine != 0) {
         ReportZeroDefaultUnit(diagnostics, reading);
         failed = true;
     }

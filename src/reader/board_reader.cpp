@@ -37,7 +37,6 @@ BoardReading ReadBoard(InputReader& reader, PadSet& pads)
             reading.counts = ReadComponentSection(reader, header.defaultUnitScale, pads);
             reading.lastLine = reader.LastLine();
             reading.lastLineUnended = reader.columnBase != 0;
-            reading.defaultUnitScale = header.defaultUnitScale;
             reading.defaultUnitLine = header.defaultUnitLine;
             reading.defaultUnitColumn = header.defaultUnitColumn;
             reading.fileTypeMissing = header.fileTypeMissing;

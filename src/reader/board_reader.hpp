@@ -28,8 +28,7 @@ struct BoardReading {
     ComponentCounts counts;
     std::uint64_t lastLine = 0; // read to the end: the physical line the input ends on
     bool lastLineUnended = false; // that line has no line end
-    // The default unit, and where the Default that set it stands.
-    double defaultUnitScale = 0.0;
+    // Where the Default that set the default unit stands.
     std::uint64_t defaultUnitLine = 0;
     std::uint64_t defaultUnitColumn = 0;
     // The input ended before the header had these facts; nothing behind them was read.

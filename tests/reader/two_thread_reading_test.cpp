@@ -90,6 +90,7 @@ struct Board {
     const char* name;
     std::string lines; // behind the header and the filler
     std::vector<std::string> options = {};
+    const char* defaultUnit = "1mm"; // the header's
 };
 
 std::string Lines(std::initializer_list<const char*> lines, const char* end = "\n")
@@ -180,6 +181,15 @@ std::vector<Board> Boards()
                 "EndComp::"})},
         {"no pad at all, the last line without its line feed",
          Lines({"Component:: P1: U1", "EndComp::", "Component:: P1: U2", "EndComp::"}) + "Note:: the end"},
+        // The conventional form fails the file at the first pad with a length in it, whichever part holds it.
+        {"a default unit of 0, used behind the cut",
+         CleanLines() + Lines({"Component:: P1: Z1", "Pad:: Type: S1 Center: 1,2mm Pin: 1 Signal: Z", "EndComp::"}),
+         {}, "0.001"},
+        {"a default unit of 0, used on both sides",
+         Lines({"Component:: P1: Z1", "Pad:: Type: S1 Center: 1mm,2mm Size: 1 Pin: 1 Signal: Z", "EndComp::"}) +
+             CleanLines() +
+             Lines({"Component:: P1: Z2", "Pad:: Type: S1 Center: 1,2mm Pin: 1 Signal: Z", "EndComp::"}),
+         {}, "0.001"},
         {"no pad converted, all passed over behind the cut",
          Lines({"Component:: P1: U1", "Pad:: Type: T0 Center: 1mm,2mm Pin: 1", "EndComp::", "Component:: P1: U2",
                 "Pad:: Type: T3 Center: 1mm,2mm Pin: 1", "EndComp::"})},
@@ -199,12 +209,13 @@ std::vector<std::uint64_t> ComponentLineOffsets(const std::string& prefix, const
 
 TEST(TwoThreadReading, EveryCutTellsWhatOneThreadTells)
 {
-    const std::string prefix =
-        "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: 1mm\n" + Filler();
+    const std::string filler = Filler();
     const SectionCut oneThread{UINT64_MAX, 0, UINT64_MAX};
     std::uint64_t takenOver = 0;
     for (const Board& board : Boards()) {
         SCOPED_TRACE(board.name);
+        const std::string prefix = "Contents: CIRCAD Version 6.0 Data File.\nFile Type: PCB\nUnits:: Default: " +
+                                   std::string(board.defaultUnit) + "\n" + filler;
         e2e::ScratchFolder folder;
         folder.WriteFile("board.pcb", prefix + board.lines);
         const fs::path path = folder.Path() / "board.pcb";
