@@ -40,11 +40,9 @@ int DuplicateDescriptor(int fd);
 // its own, from another thread, while fd is read at its position.
 int OpenSecondReader(int fd);
 
-// Sends the file's written data to the disk. False when the disk reports a
-// failure.
-bool SyncFileData(int fd);
-// The same with all the file's own records, its size among them: the last
-// flush before a file is put in place.
+// Sends the file's written data to the disk with all the file's own records,
+// its size among them: the flush before a file is put in place. False when the
+// disk reports a failure.
 bool SyncFile(int fd);
 
 // False if closing failed, which for a written file can be the first news of a

@@ -63,7 +63,6 @@ std::optional<PlacementFailure> DiskFileSystem::PutOutputsInPlace()
     for (std::size_t placed = 0; placed < files.size(); ++placed) {
         if (FileResult<void> committed = files[placed].Commit(); !committed)
             return PlacementFailure{placed, committed.Error()};
-        release_.LetGo(files[placed].TakeReplaced());
     }
     return std::nullopt;
 }

@@ -3,7 +3,6 @@
 
 #include "platform/file_system.hpp"
 #include "platform/output_file.hpp"
-#include "platform/replaced_file_release.hpp"
 
 #include <optional>
 #include <vector>
@@ -22,7 +21,6 @@ public:
     std::optional<FileIdentity> Identify(std::string_view path) const override;
 
 private:
-    ReplacedFileRelease release_; // goes last: the run waits for it only at its end
     std::vector<OutputFile> files_; // started and not yet in place, in order
     bool onStandardOutput_ = false; // the output started last is standard output
 };

@@ -15,18 +15,16 @@ OutputFile::OutputFile(std::string path, FileDescriptor fd, Placement placement,
       name_(std::move(name)),
       temporary_(std::move(temporary))
 {
-    if (placement_ != Placement::Device)
-        backgroundSync_ = std::make_unique<BackgroundSync>(fd_.Get());
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       fd_(std::move(other.fd_)),
-      backgroundSync_(std::move(other.backgroundSync_)),
       placement_(other.placement_),
       folder_(std::move(other.folder_)),
       name_(std::move(other.name_)),
       temporary_(std::move(other.temporary_)),
+      unnamed_(other.unnamed_),
       leftBehind_(std::move(other.leftBehind_)),
       armed_(std::exchange(other.armed_, -1)),
       finished_(other.finished_),
@@ -56,19 +54,11 @@ FileResult<void> OutputFile::Finish()
             return {};
         return WriteFailed(errno);
     }
-    // The last flush goes beside one under way, which holds the writes made
-    // since it began: waiting for it first would leave those to the disk later.
-    if (backgroundSync_)
-        backgroundSync_->RequestStop();
+    // The one flush of the file: the system tells it of any write-back that
+    // failed since the file was opened, which a flush before it would have taken.
     int error = SyncFile(fd_.Get()) ? 0 : errno;
-    if (backgroundSync_) {
-        backgroundSync_->Stop();
-        // A write-back error is told once: a flush under way may have taken it.
-        if (error == 0)
-            error = backgroundSync_->FirstError();
-        backgroundSync_.reset();
-    }
-    if (!fd_.Close() && error == 0)
+    // An unnamed file would go with its last descriptor: it is closed once named, when put in place.
+    if (!unnamed_ && !fd_.Close() && error == 0)
         error = errno;
     if (error != 0) {
         Abandon();

@@ -1,18 +1,20 @@
 // An output file that appears whole or not at all.
 #pragma once
 
-#include "platform/background_sync.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/file_error.hpp"
 #include "platform/output_naming.hpp"
 
-#include <memory>
 #include <string>
 
-// A regular file is written under a temporary name in its folder
-// (".circad2ipc-" and ten random letters, which fits whatever the target's
-// name), and put in place of the target only once every byte is on disk: a
-// failed or interrupted run leaves the earlier file as it was. Where no
+// A regular file is written to a temporary file in its folder and put in
+// place of the target only once every byte is on disk: a failed or
+// interrupted run leaves the earlier file as it was. On POSIX the temporary
+// file is unnamed where the file system allows, so that even a killed run
+// leaves nothing behind; it gets a hidden name (".circad2ipc-" and ten random
+// letters, which fits whatever the target's name) just before that name is
+// renamed over the target. Elsewhere it has that name from the start and is
+// removed on any interrupt that ends the run. Where no
 // temporary file can be made, nothing is written. The new file takes the
 // replaced one's mode, owner and attributes (on Windows, its attributes and
 // access control list) where the system lets this user keep them.
@@ -59,9 +61,6 @@ public:
     // Why not when any step fails (a write of the path); the target is then as
     // it was before the run.
     FileResult<void> Commit();
-    // Once committed: the file that was replaced, which only this descriptor
-    // keeps; letting it go frees its blocks. None where no file was replaced.
-    FileDescriptor TakeReplaced() { return std::move(replaced_); }
     // Gives the written file up: the temporary file is removed.
     void Abandon();
 
@@ -69,18 +68,19 @@ private:
     OutputFile(std::string path, FileDescriptor fd, Placement placement, FileDescriptor folder, std::string name,
                std::string temporary);
     FileResult<void> WriteFailed(int errorNumber) const;
+    int RenameOverTarget(); // POSIX: 0 or an errno, interrupts held
+    void RemoveTemporary(); // POSIX
 
     std::string path_;      // as the caller named it, for its errors
 
     FileDescriptor fd_;
-    std::unique_ptr<BackgroundSync> backgroundSync_; // while a regular file is written
     Placement placement_;
     // The target's folder, where the temporary file is too: none where files
     // are named by whole paths (Windows), and then the names are whole paths.
     FileDescriptor folder_;
     std::string name_;      // the target's name in it, links followed
-    std::string temporary_; // the temporary file's name in it
-    FileDescriptor replaced_; // the earlier target, once renamed over (POSIX)
+    std::string temporary_; // the temporary file's name in it; empty while it has none
+    bool unnamed_ = false;  // named only when put in place, so closed then (POSIX)
     std::string leftBehind_;
     int armed_ = -1;        // the temporary file's slot for removal on an interrupt; -1: none
     bool finished_ = false; // written whole and closed

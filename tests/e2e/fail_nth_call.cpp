@@ -1,12 +1,16 @@
 // Preloaded into the converter (LD_PRELOAD) to make one call on a file fail as a
 // sick disk or a full folder would: the Nth call (CIRCAD2IPC_FAIL_AT, from 1) of
-// the function named in CIRCAD2IPC_FAIL_CALL, with errno CIRCAD2IPC_FAIL_ERRNO.
+// the function named in CIRCAD2IPC_FAIL_CALL, with errno CIRCAD2IPC_FAIL_ERRNO;
+// every call when CIRCAD2IPC_FAIL_AT is 0. "O_TMPFILE" names the opens that ask
+// for an unnamed file.
 // Calls on standard input, output and error are not counted: the console is no disk.
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +37,9 @@ bool FailsNow(const char* name)
 {
     static std::atomic<int> calls{0};
     const Plan& plan = ThePlan();
-    if (std::strcmp(plan.call, name) != 0 || calls.fetch_add(1) + 1 != plan.at)
+    if (std::strcmp(plan.call, name) != 0)
+        return false;
+    if (int call = calls.fetch_add(1) + 1; plan.at != 0 && call != plan.at)
         return false;
     errno = plan.error;
     return true;
@@ -51,13 +57,6 @@ extern "C" int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
     return fd > STDERR_FILENO && FailsNow("fsync") ? -1 : real(fd);
-}
-
-// The flushes made while a file is still written.
-extern "C" int fdatasync(int fd)
-{
-    static const auto real = Real<int (*)(int)>("fdatasync");
-    return fd > STDERR_FILENO && FailsNow("fdatasync") ? -1 : real(fd);
 }
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
@@ -92,4 +91,20 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
 {
     static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
     return FailsNow("renameat") ? -1 : real(fromFolder, from, toFolder, to);
+}
+
+// The mode is there only for a create, as the system's own call reads it.
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    static const auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if ((flags & O_TMPFILE) == O_TMPFILE && FailsNow("O_TMPFILE"))
+        return -1;
+    return real(folder, path, flags, mode);
 }

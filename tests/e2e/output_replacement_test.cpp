@@ -14,10 +14,8 @@
 #include <functional>
 #include <iostream>
 #include <csignal>
-#include <poll.h>
 #include <random>
 #include <string_view>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -82,7 +80,6 @@ TEST(OutputReplacement, FailingCallsKeepTheEarlierNetlist)
         int at;
         int error;
         const char* reason; // behind the message; none when the run succeeds
-        int pads = 3;
     };
     const Case cases[] = {
         {"fsync", 1, EIO, "Input/output error"},           // the new netlist's, before the rename
@@ -95,15 +92,11 @@ TEST(OutputReplacement, FailingCallsKeepTheEarlierNetlist)
         // The input's, the earlier netlist's after dropping its pages, then the new netlist's.
         {"close", 2, EIO, nullptr},
         {"close", 3, EIO, "Input/output error"},
-        // A flush while the netlist is written, about 16 MB of it: the system
-        // tells of the lost write-back once, and the last flush then succeeds.
-        {"fdatasync", 1, ENOSPC, "No space left on device", 200'000},
-        {"fdatasync", 1, EIO, "Input/output error", 200'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.at) + " errno " + std::to_string(c.error));
         e2e::ScratchFolder folder;
-        folder.WriteFile("board.pcb", BoardOfPads(c.pads));
+        folder.WriteFile("board.pcb", BoardOfPads(3));
         folder.WriteFile("board.ipc", kEarlierNetlist);
         auto before = e2e::Snapshot(folder.Path());
 
@@ -269,7 +262,8 @@ TEST(OutputReplacement, PermissionBits)
 // Signals at moments spread over a whole run (a fixed seed): whenever the run
 // ends, the netlist is the earlier one or the complete new one, and after an
 // interrupt no other file is left. SIGKILL can leave the hidden temporary
-// file. The same holds for a name of 254 bytes and in a folder that takes no
+// file where it is named from the start, or killed between its naming and
+// the rename. The same holds for a name of 254 bytes and in a folder that takes no
 // new file, where the run must fail rather than write in place.
 TEST(OutputReplacement, InterruptedRunsNeverTearTheNetlist)
 {
@@ -354,37 +348,64 @@ TEST(OutputReplacement, InterruptedRunsNeverTearTheNetlist)
     }
 }
 
-// Waits for the run to create its temporary file in the folder that watch
-// follows, then acts. False when the run ended without one.
-bool OnceTheTemporaryFileAppears(int watch, pid_t child, const std::function<void()>& act)
+// The run's descriptor for the file its output is written to, and the name
+// it has in the folder: "#inode (deleted)" while unnamed, or the hidden name.
+struct OpenOutput {
+    int fd = -1; // none yet
+    std::string name;
+    bool Unnamed() const { return name.starts_with('#'); }
+};
+
+OpenOutput OutputBeingWritten(pid_t child)
 {
-    alignas(inotify_event) char events[4096];
+    const fs::path descriptors = fs::path("/proc") / std::to_string(child) / "fd";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, error)) {
+        const std::string name = fs::read_symlink(entry.path(), error).filename().string();
+        if (!error && (name.starts_with(".circad2ipc-") || (name.starts_with('#') && name.ends_with(" (deleted)"))))
+            return {std::stoi(entry.path().filename().string()), name};
+    }
+    return {};
+}
+
+// Waits until the run has its output open and, with started, some of it
+// written, then acts. False when the run ended first.
+bool OnceTheOutputIsWritten(pid_t child, bool started, const std::function<void(const OpenOutput&)>& act)
+{
     for (;;) {
-        pollfd ready{watch, POLLIN, 0};
-        if (::poll(&ready, 1, 100) > 0) {
-            ssize_t got = ::read(watch, events, sizeof events);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && std::string_view(event->name).starts_with(".circad2ipc-")) {
-                    act();
-                    return true;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (OpenOutput output = OutputBeingWritten(child); output.fd >= 0) {
+            struct stat status {};
+            const fs::path open = fs::path("/proc") / std::to_string(child) / "fd" / std::to_string(output.fd);
+            if (!started || (::stat(open.c_str(), &status) == 0 && status.st_size > 0)) {
+                act(output);
+                return true;
             }
-            continue;
         }
         // Ended, but left for the harness to reap.
         siginfo_t ended{};
         if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child)
             return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
-// A signal sent at a moment the folder shows: as soon as the temporary file is
-// there, so while the netlist is written. Every signal that ends the run by
-// default (not only the user's) takes the temporary file with it; a SIGHUP the caller set to be ignored, as nohup
-// does, stays ignored and the run finishes. A run whose netlist was in place
-// before the signal came shows nothing and is tried again.
+// The run as on a file system without unnamed files (the preload answers every
+// call for one as such a file system does): the temporary file has its hidden
+// name from the start.
+e2e::RunOptions WithNamedTemporaryFiles(e2e::RunOptions options)
+{
+    options.environment = {{"LD_PRELOAD", CIRCAD2IPC_FAIL_NTH_CALL},
+                           {"CIRCAD2IPC_FAIL_CALL", "O_TMPFILE"},
+                           {"CIRCAD2IPC_FAIL_AT", "0"},
+                           {"CIRCAD2IPC_FAIL_ERRNO", std::to_string(EOPNOTSUPP)}};
+    return options;
+}
+
+// A signal sent as soon as the named temporary file is open, so while the
+// netlist is written. Every signal that ends the run by default (not only the
+// user's) takes the temporary file with it; a SIGHUP the caller set to be
+// ignored, as nohup does, stays ignored and the run finishes. A run whose
+// netlist was in place before the signal came shows nothing and is tried again.
 TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
 {
     struct Case {
@@ -400,24 +421,21 @@ TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
     plain.limits.push_back({RLIMIT_CORE, 0});
     e2e::ExpectRun(e2e::RunConverter(folder.Path(), {"board.pcb"}, plain), "board.ipc created successfully\n", 1);
     const std::string netlist = e2e::ReadBytes(folder.Path() / "board.ipc");
+    plain = WithNamedTemporaryFiles(plain);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredByCaller ? ", ignored by the caller" : ""));
         bool shown = false;
         for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
             folder.WriteFile("board.ipc", kEarlierNetlist);
-            int watch = ::inotify_init1(IN_CLOEXEC);
-            ASSERT_GE(watch, 0);
-            ASSERT_GE(::inotify_add_watch(watch, folder.Path().c_str(), IN_CREATE), 0);
             e2e::RunOptions options = plain;
             if (c.ignoredByCaller)
                 options.ignoredSignals = {c.signal};
             bool sent = false;
             options.whileRunning = [&](pid_t child) {
-                sent = OnceTheTemporaryFileAppears(watch, child, [&] { ::kill(child, c.signal); });
+                sent = OnceTheOutputIsWritten(child, false, [&](const OpenOutput&) { ::kill(child, c.signal); });
             };
             e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, options);
-            ::close(watch);
             ASSERT_TRUE(sent) << "the run made no temporary file";
 
             for (const auto& [name, bytes] : e2e::Snapshot(folder.Path())) {
@@ -441,6 +459,61 @@ TEST(OutputReplacement, SignalsWhileTheNetlistIsWritten)
     }
 }
 
+// Killed while the netlist is written (some of it is, the rest to come), a
+// run leaves nothing behind where the file system makes unnamed files: not
+// even SIGKILL, which no program can clean up after. On the scratch folder's
+// file system and on tmpfs; a file system without unnamed files is told of
+// and skipped. A run whose netlist was in place first is tried again.
+TEST(OutputReplacement, AKilledRunLeavesNothingBehind)
+{
+    struct Place {
+        const char* name;
+        fs::path parent; // the scratch folder's own where empty
+    } const places[] = {{"the scratch folder", {}}, {"tmpfs", "/dev/shm"}};
+    const std::string board = BoardOfPads(200'000);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        if (!place.parent.empty() && !fs::is_directory(place.parent)) {
+            std::cout << "skipped: no " << place.parent << "\n";
+            continue;
+        }
+        e2e::ScratchFolder scratch;
+        const fs::path folder = place.parent.empty() ? scratch.Path() : place.parent / scratch.Path().filename();
+        fs::create_directory(folder);
+        std::ofstream(folder / "board.pcb") << board;
+        e2e::RunOptions plain;
+        plain.program = CIRCAD2IPC_PLAIN_BINARY;
+        for (int signal : {SIGKILL, SIGINT}) {
+            SCOPED_TRACE(strsignal(signal));
+            bool shown = false;
+            for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+                std::ofstream(folder / "board.ipc", std::ios::trunc) << kEarlierNetlist;
+                bool unnamed = false;
+                e2e::RunOptions killed = plain;
+                killed.whileRunning = [&](pid_t child) {
+                    OnceTheOutputIsWritten(child, true, [&](const OpenOutput& output) {
+                        unnamed = output.Unnamed();
+                        ::kill(child, signal);
+                    });
+                };
+                e2e::RunResult run = e2e::RunConverter(folder, {"board.pcb"}, killed);
+                if (run.exitStatus != 128 + signal)
+                    continue;
+                shown = true;
+                if (!unnamed) {
+                    std::cout << "skipped: no unnamed files on " << place.name << "\n";
+                    break;
+                }
+                EXPECT_EQ(e2e::Snapshot(folder),
+                          (std::map<std::string, std::string>{{"board.pcb", board}, {"board.ipc", kEarlierNetlist}}));
+            }
+            EXPECT_TRUE(shown) << "every run had its netlist in place before the signal came";
+        }
+        if (!place.parent.empty())
+            fs::remove_all(folder);
+    }
+}
+
 // The output's path made a second name of the input while the netlist is
 // written: checked again just before the rename, it is refused, and the input
 // keeps both its names. A run whose netlist was in place before the link could
@@ -455,18 +528,14 @@ TEST(OutputReplacement, AnOutputThatBecameTheInputMeanwhileIsNotReplaced)
     bool shown = false;
     for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
         fs::remove(folder.Path() / "board.ipc");
-        int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, folder.Path().c_str(), IN_CREATE), 0);
         bool linked = false;
         e2e::RunOptions options = plain;
         options.whileRunning = [&](pid_t child) {
-            OnceTheTemporaryFileAppears(watch, child, [&] {
+            OnceTheOutputIsWritten(child, false, [&](const OpenOutput&) {
                 linked = ::link((folder.Path() / "board.pcb").c_str(), (folder.Path() / "board.ipc").c_str()) == 0;
             });
         };
         e2e::RunResult run = e2e::RunConverter(folder.Path(), {"board.pcb"}, options);
-        ::close(watch);
         if (!linked)
             continue;
         shown = true;

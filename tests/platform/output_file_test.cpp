@@ -80,43 +80,26 @@ TEST(OutputFile, ReplacesAFileOnlyWhenCommitted)
     FileResult<OutputFile> file = Create(folder.Path() / "out.ipc");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Where(), OutputFile::Placement::Replace);
-    // Before a byte is written the hidden file has the final mode, never a wider one.
+    // Before a byte is written the temporary file has the final mode, never a
+    // wider one. It has no name where the file system makes unnamed files, a
+    // hidden one elsewhere.
+    struct stat written {};
+    ASSERT_EQ(::fstat(file->Descriptor(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0640u);
     auto during = e2e::Snapshot(folder.Path());
-    ASSERT_EQ(during.size(), 2u);
-    const std::string hidden = during.begin()->first;
-    EXPECT_TRUE(IsTemporaryName(hidden)) << hidden;
-    EXPECT_EQ(fs::status(folder.Path() / hidden).permissions(), fs::perms(0640));
+    if (written.st_nlink == 0) {
+        EXPECT_EQ(during, (std::map<std::string, std::string>{{"out.ipc", "old"}}));
+    } else {
+        ASSERT_EQ(during.size(), 2u);
+        const std::string hidden = during.begin()->first;
+        EXPECT_TRUE(IsTemporaryName(hidden)) << hidden;
+    }
     Put(*file, "new");
     EXPECT_EQ(e2e::ReadBytes(folder.Path() / "out.ipc"), "old");
 
     EXPECT_TRUE(file->Commit());
     EXPECT_EQ(e2e::Snapshot(folder.Path()), (std::map<std::string, std::string>{{"out.ipc", "new"}}));
     EXPECT_EQ(fs::status(folder.Path() / "out.ipc").permissions(), fs::perms(0640));
-}
-
-// The earlier file comes back from the commit, nameless, for the caller to let
-// go of when it suits; a file that replaced nothing gives nothing back.
-TEST(OutputFile, TheReplacedFileIsHandedBackWithoutAName)
-{
-    for (bool existed : {true, false}) {
-        SCOPED_TRACE(existed ? "replaced" : "new");
-        e2e::ScratchFolder folder;
-        if (existed)
-            folder.WriteFile("out.ipc", "older");
-        FileResult<OutputFile> file = Create(folder.Path() / "out.ipc");
-        ASSERT_TRUE(file);
-        Put(*file, "new");
-        ASSERT_TRUE(file->Commit());
-        FileDescriptor replaced = file->TakeReplaced();
-        ASSERT_EQ(replaced.IsOpen(), existed);
-        if (existed) {
-            struct stat status {};
-            ASSERT_EQ(::fstat(replaced.Get(), &status), 0);
-            EXPECT_EQ(status.st_nlink, 0u);
-            EXPECT_EQ(status.st_size, 5);
-        }
-        EXPECT_EQ(e2e::Snapshot(folder.Path()), (std::map<std::string, std::string>{{"out.ipc", "new"}}));
-    }
 }
 
 TEST(OutputFile, AbandonedOrDroppedLeavesThePathAsItWas)

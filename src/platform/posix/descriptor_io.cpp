@@ -63,11 +63,6 @@ int OpenSecondReader(int fd)
     return DuplicateDescriptor(fd);
 }
 
-bool SyncFileData(int fd)
-{
-    return ::fdatasync(fd) == 0;
-}
-
 bool SyncFile(int fd)
 {
     return ::fsync(fd) == 0;

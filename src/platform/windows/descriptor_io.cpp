@@ -155,16 +155,10 @@ int OpenSecondReader(int fd)
     return DescriptorOver(again, _O_RDONLY);
 }
 
-bool SyncFileData(int fd)
+bool SyncFile(int fd)
 {
     HANDLE handle = HandleOf(fd);
     return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != 0;
-}
-
-bool SyncFile(int fd)
-{
-    // FlushFileBuffers writes the file's records too: there is no lighter flush.
-    return SyncFileData(fd);
 }
 
 bool CloseDescriptor(int fd)

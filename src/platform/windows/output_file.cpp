@@ -215,7 +215,6 @@ void OutputFile::Abandon()
     if (settled_)
         return;
     settled_ = true;
-    backgroundSync_.reset();
     fd_.Close();
     if (placement_ == Placement::Device)
         return;
