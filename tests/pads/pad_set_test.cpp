@@ -388,9 +388,9 @@ TEST(PadSet, KeepsTheRoundedNumbers)
     }
 }
 
-// A set large enough to be parted into pieces for two threads, where a few
-// keys are alone with one other in their bucket: under the first key byte and
-// deeper, each pair in both arrival orders. Every piece of two must be sorted too.
+// A large set where a few keys are alone with one other in their bucket:
+// under the first key byte and deeper, each pair in both arrival orders. Every
+// bucket of two must be sorted too.
 TEST(PadSet, PiecesOfTwoInALargeSetAreSorted)
 {
     std::vector<std::array<std::string, 3>> inserted;
@@ -419,7 +419,7 @@ TEST(PadSet, PiecesOfTwoInALargeSetAreSorted)
 
 // The visit against a plain stable sort of the same records, over texts drawn
 // from a few bytes so that keys tie often, in and behind their first 24 bytes;
-// enough records for the sort to share the work with a second thread.
+// enough records for the radix sort to part them several key bytes deep.
 TEST(PadSet, AgreesWithAStableSortOfTheTexts)
 {
     std::mt19937 random(20240611);
