@@ -1,7 +1,9 @@
 // Telling the two command-line forms apart, and reading the options with getopt_long.
 #include "app/command_line.hpp"
 
+#include <array>
 #include <filesystem>
+#include <iterator>
 #include <getopt.h>
 #include <utility>
 
@@ -103,24 +105,198 @@ bool ReadColour(std::string_view text, CommandLine::Colour& colour)
     return false;
 }
 
+// The command line as the options leave it, with the two that are settled
+// only once all are read.
+struct OptionsRead {
+    CommandLine line;
+    bool quiet = false;
+    bool verbose = false;
+};
+
+// Takes one option and its value (nullptr when it has none): the usage error,
+// or empty. --help and --version end the reading by the form they set.
+using ApplyOption = std::string (*)(OptionsRead& read, const char* value);
+
+struct OptionRule {
+    const char* name; // the long form, without "--"
+    int value;        // no_argument, required_argument or optional_argument
+    char letter;      // the short form, or 0 for none
+    ApplyOption apply;
+};
+
+std::string Output(OptionsRead& read, const char* value)
+{
+    if (read.line.output)
+        return "-o is given more than once";
+    read.line.output = NamesStandardOutput(value) ? std::string_view("-") : std::string_view(value);
+    return {};
+}
+
+std::string Preview(OptionsRead& read, const char* value)
+{
+    if (read.line.preview)
+        return "--preview is given more than once";
+    read.line.preview = true;
+    if (value == nullptr)
+        return {};
+    if (*value == '\0')
+        return "option '--preview=' needs a file name";
+    read.line.previewPath = value;
+    return {};
+}
+
+std::string MaxWarnings(OptionsRead& read, const char* value)
+{
+    if (!ReadCount(value, read.line.maxWarnings))
+        return "option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)";
+    return {};
+}
+
+std::string MaxErrors(OptionsRead& read, const char* value)
+{
+    if (!ReadCount(value, read.line.maxErrors))
+        return "option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)";
+    return {};
+}
+
+std::string Colour(OptionsRead& read, const char* value)
+{
+    if (!ReadColour(value, read.line.colour))
+        return "option '--color' takes auto, always or never, such as --color=never";
+    return {};
+}
+
+// Every option: a new one is a row here and a line in the help.
+constexpr OptionRule kOptions[] = {
+    {"output", required_argument, 'o', Output},
+    {"check", no_argument, 'c', [](OptionsRead& read, const char*) { read.line.checkOnly = true; return std::string(); }},
+    {"quiet", no_argument, 'q', [](OptionsRead& read, const char*) { read.quiet = true; return std::string(); }},
+    {"verbose", no_argument, 'v', [](OptionsRead& read, const char*) { read.verbose = true; return std::string(); }},
+    {"preview", optional_argument, 0, Preview},
+    {"strict-columns", no_argument, 0,
+     [](OptionsRead& read, const char*) { read.line.strictColumns = true; return std::string(); }},
+    {"fatal-warnings", no_argument, 0,
+     [](OptionsRead& read, const char*) { read.line.fatalWarnings = true; return std::string(); }},
+    {"max-warnings", required_argument, 0, MaxWarnings},
+    {"max-errors", required_argument, 0, MaxErrors},
+    {"color", required_argument, 0, Colour},
+    {"help", no_argument, 'h',
+     [](OptionsRead& read, const char*) { read.line.form = CommandLine::Form::Help; return std::string(); }},
+    {"version", no_argument, 0,
+     [](OptionsRead& read, const char*) { read.line.form = CommandLine::Form::Version; return std::string(); }},
+};
+constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
+// getopt_long gives a long option without a letter as this plus its row.
+constexpr int kFirstLongOnly = 256;
+
+// The table as getopt_long takes it: the letters behind a ':' that reports a
+// missing value, the long forms ending in an empty row.
+struct GetoptTables {
+    std::string letters = ":";
+    std::array<option, kOptionCount + 1> longForms{};
+};
+
+GetoptTables MakeGetoptTables()
+{
+    GetoptTables tables;
+    for (int row = 0; row < kOptionCount; ++row) {
+        const OptionRule& rule = kOptions[row];
+        const int given = rule.letter != 0 ? rule.letter : kFirstLongOnly + row;
+        tables.longForms[static_cast<std::size_t>(row)] = {rule.name, rule.value, nullptr, given};
+        if (rule.letter != 0) {
+            tables.letters += rule.letter;
+            if (rule.value == required_argument)
+                tables.letters += ':';
+        }
+    }
+    return tables;
+}
+
+// The row of what getopt_long gave, or nullptr for its '?' and ':'.
+const OptionRule* RuleOf(int given)
+{
+    if (given >= kFirstLongOnly && given < kFirstLongOnly + kOptionCount)
+        return &kOptions[given - kFirstLongOnly];
+    for (const OptionRule& rule : kOptions) {
+        if (rule.letter != 0 && rule.letter == given)
+            return &rule;
+    }
+    return nullptr;
+}
+
+// What getopt_long could not take: the argument it stopped at is argv[optind - 1].
+std::string NotAnOption(int given, std::string_view argument)
+{
+    if (given == ':')
+        return "option '" + std::string(argument) + "' needs a file name";
+    // A long option without a value given one, as --quiet=yes: getopt tells it by its short letter.
+    if (optopt != 0 && argument.starts_with("--") && argument.find('=') != argument.npos) {
+        std::string_view name = argument.substr(0, argument.find('='));
+        return "option '" + std::string(name) + "' takes no value: write " + std::string(name);
+    }
+    if (optopt != 0)
+        return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    return "unknown option '" + std::string(argument) + "'";
+}
+
+// The inputs against -o and standard input.
+std::string CheckInputs(const CommandLine& line)
+{
+    if (line.inputs.empty())
+        return "no input file";
+    if (line.output && line.inputs.size() > 1)
+        return "-o takes one input file only";
+    // A netlist beside standard input has no folder to go to; --check writes none.
+    if (!line.output && !line.checkOnly) {
+        for (std::string_view input : line.inputs)
+            if (input == "-")
+                return "standard input (-) needs -o";
+    }
+    return {};
+}
+
+// The preview against the inputs and the netlist's place.
+std::string CheckPreview(const CommandLine& line)
+{
+    if (line.previewPath) {
+        if (line.inputs.size() > 1)
+            return "--preview=FILE takes one input file only";
+        if (*line.previewPath == "-")
+            return "the preview cannot go to standard output";
+        if (line.output && std::filesystem::path(*line.output).lexically_normal() ==
+                               std::filesystem::path(*line.previewPath).lexically_normal())
+            return "--preview and -o name the same file";
+        return {};
+    }
+    if (!line.preview)
+        return {};
+    // "--preview ex.svg" meant the picture's file, which only "=" gives the option.
+    for (std::string_view input : line.inputs) {
+        if (input.size() > 4 && (input.ends_with(".svg") || input.ends_with(".SVG")))
+            return "'" + std::string(input) + "' is taken as a file to convert; for the preview's file write --preview=" +
+                   std::string(input);
+    }
+    // Beside the netlist needs a netlist file to be beside.
+    if (line.checkOnly)
+        return "--preview with --check needs a file name: --preview=FILE";
+    if (line.output == "-")
+        return "--preview with -o - needs a file name: --preview=FILE";
+    return {};
+}
+
+// The options that are settled once all are read, in the order they are checked.
+std::string CheckCombination(const OptionsRead& read)
+{
+    if (read.quiet && read.verbose)
+        return "--quiet and --verbose exclude each other";
+    if (std::string wrong = CheckInputs(read.line); !wrong.empty())
+        return wrong;
+    return CheckPreview(read.line);
+}
+
 CommandLine ParseOptions(std::span<const char* const> args)
 {
-    enum : int { kHelp = 256, kVersion, kPreview, kStrictColumns, kFatalWarnings, kMaxWarnings, kMaxErrors, kColor };
-    static const option kLongOptions[] = {
-        {"output", required_argument, nullptr, 'o'},
-        {"check", no_argument, nullptr, 'c'},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"verbose", no_argument, nullptr, 'v'},
-        {"preview", optional_argument, nullptr, kPreview},
-        {"strict-columns", no_argument, nullptr, kStrictColumns},
-        {"fatal-warnings", no_argument, nullptr, kFatalWarnings},
-        {"max-warnings", required_argument, nullptr, kMaxWarnings},
-        {"max-errors", required_argument, nullptr, kMaxErrors},
-        {"color", required_argument, nullptr, kColor},
-        {"help", no_argument, nullptr, kHelp},
-        {"version", no_argument, nullptr, kVersion},
-        {nullptr, 0, nullptr, 0},
-    };
+    const GetoptTables tables = MakeGetoptTables();
     // getopt_long reorders the pointers, never the strings they point to.
     std::vector<char*> argv;
     for (const char* arg : args)
@@ -128,121 +304,28 @@ CommandLine ParseOptions(std::span<const char* const> args)
     argv.push_back(nullptr);
     const int argc = static_cast<int>(args.size());
 
-    CommandLine line;
-    line.form = CommandLine::Form::Conventional;
-    bool quiet = false;
-    bool verbose = false;
+    OptionsRead read;
+    read.line.form = CommandLine::Form::Conventional;
     optind = 0; // a fresh scan, also when parsed before
     opterr = 0; // the messages are ours
-    for (;;) {
-        int longIndex = -1;
-        int option = getopt_long(argc, argv.data(), ":o:cqvh", kLongOptions, &longIndex);
-        if (option == -1)
-            break;
-        switch (option) {
-        case 'o':
-            if (line.output)
-                return UsageError("-o is given more than once");
-            line.output = NamesStandardOutput(optarg) ? std::string_view("-") : std::string_view(optarg);
-            break;
-        case 'c':
-            line.checkOnly = true;
-            break;
-        case 'q':
-            quiet = true;
-            break;
-        case 'v':
-            verbose = true;
-            break;
-        case kPreview:
-            if (line.preview)
-                return UsageError("--preview is given more than once");
-            line.preview = true;
-            if (optarg) {
-                if (*optarg == '\0')
-                    return UsageError("option '--preview=' needs a file name");
-                line.previewPath = optarg;
-            }
-            break;
-        case kStrictColumns:
-            line.strictColumns = true;
-            break;
-        case kFatalWarnings:
-            line.fatalWarnings = true;
-            break;
-        case kMaxWarnings:
-            if (!ReadCount(optarg, line.maxWarnings))
-                return UsageError("option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)");
-            break;
-        case kMaxErrors:
-            if (!ReadCount(optarg, line.maxErrors))
-                return UsageError("option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)");
-            break;
-        case kColor:
-            if (!ReadColour(optarg, line.colour))
-                return UsageError("option '--color' takes auto, always or never, such as --color=never");
-            break;
-        case 'h':
-        case kHelp:
-            line.form = CommandLine::Form::Help;
-            return line;
-        case kVersion:
-            line.form = CommandLine::Form::Version;
-            return line;
-        case ':':
-            return UsageError("option '" + std::string(argv[optind - 1]) + "' needs a file name");
-        default:
-            // A long option without a value given one, as --quiet=yes: getopt tells it by its short letter.
-            if (std::string_view given = argv[optind - 1];
-                optopt != 0 && given.starts_with("--") && given.find('=') != given.npos) {
-                std::string_view name = given.substr(0, given.find('='));
-                return UsageError("option '" + std::string(name) + "' takes no value: write " + std::string(name));
-            }
-            if (optopt != 0)
-                return UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-            return UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
-        }
+    for (int given; (given = getopt_long(argc, argv.data(), tables.letters.c_str(), tables.longForms.data(),
+                                         nullptr)) != -1;) {
+        const OptionRule* rule = RuleOf(given);
+        if (rule == nullptr)
+            return UsageError(NotAnOption(given, argv[static_cast<std::size_t>(optind - 1)]));
+        if (std::string wrong = rule->apply(read, optarg); !wrong.empty())
+            return UsageError(std::move(wrong));
+        if (read.line.form != CommandLine::Form::Conventional)
+            return read.line;
     }
     for (int i = optind; i < argc; ++i)
-        line.inputs.emplace_back(argv[static_cast<std::size_t>(i)]);
-
-    if (quiet && verbose)
-        return UsageError("--quiet and --verbose exclude each other");
-    if (line.inputs.empty())
-        return UsageError("no input file");
-    if (line.output && line.inputs.size() > 1)
-        return UsageError("-o takes one input file only");
-    // A netlist beside standard input has no folder to go to; --check writes none.
-    if (!line.output && !line.checkOnly) {
-        for (std::string_view input : line.inputs)
-            if (input == "-")
-                return UsageError("standard input (-) needs -o");
-    }
-    if (line.previewPath) {
-        if (line.inputs.size() > 1)
-            return UsageError("--preview=FILE takes one input file only");
-        if (*line.previewPath == "-")
-            return UsageError("the preview cannot go to standard output");
-        if (line.output && std::filesystem::path(*line.output).lexically_normal() ==
-                               std::filesystem::path(*line.previewPath).lexically_normal())
-            return UsageError("--preview and -o name the same file");
-    } else if (line.preview) {
-        // "--preview ex.svg" meant the picture's file, which only "=" gives the option.
-        for (std::string_view input : line.inputs) {
-            if (input.size() > 4 && (input.ends_with(".svg") || input.ends_with(".SVG")))
-                return UsageError("'" + std::string(input) + "' is taken as a file to convert; for the preview's "
-                                  "file write --preview=" + std::string(input));
-        }
-        // Beside the netlist needs a netlist file to be beside.
-        if (line.checkOnly)
-            return UsageError("--preview with --check needs a file name: --preview=FILE");
-        if (line.output == "-")
-            return UsageError("--preview with -o - needs a file name: --preview=FILE");
-    }
-    line.verbosity = quiet     ? CommandLine::Verbosity::Quiet
-                     : verbose ? CommandLine::Verbosity::Verbose
-                               : CommandLine::Verbosity::Normal;
-    return line;
+        read.line.inputs.emplace_back(argv[static_cast<std::size_t>(i)]);
+    if (std::string wrong = CheckCombination(read); !wrong.empty())
+        return UsageError(std::move(wrong));
+    read.line.verbosity = read.quiet     ? CommandLine::Verbosity::Quiet
+                          : read.verbose ? CommandLine::Verbosity::Verbose
+                                         : CommandLine::Verbosity::Normal;
+    return read.line;
 }
 
 } // namespace

@@ -35,7 +35,12 @@ private:
 class StrictNetlistWriter final : public OutputWriter {
 public:
     explicit StrictNetlistWriter(std::shared_ptr<StrictAliases> aliases) : aliases_(std::move(aliases)) {}
-    std::string Prepare(const BoardToWrite& board) override { return aliases_->Build(board.pads); }
+    Result<void> Prepare(const BoardToWrite& board) override
+    {
+        if (std::string refusal = aliases_->Build(board.pads); !refusal.empty())
+            return Failure(failure::StrictRefusal{std::move(refusal)});
+        return {};
+    }
     void Write(TextOutput& output, const BoardToWrite& board) override
     {
         WriteStrictColumns(output, board.fileName, board.pads, *aliases_);

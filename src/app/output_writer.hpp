@@ -1,6 +1,7 @@
 // A format a conversion writes the board in: the writer behind one output of the run plan.
 #pragma once
 
+#include "app/failure.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "pads/pad_set.hpp"
 #include "platform/text_output.hpp"
@@ -27,8 +28,8 @@ public:
     virtual ~OutputWriter() = default;
 
     // Before any output of the conversion is created: why this one cannot be
-    // written, or empty when it can. What it works out is the writer's to keep.
-    virtual std::string Prepare(const BoardToWrite&) { return {}; }
+    // written, if it cannot. What it works out is the writer's to keep.
+    virtual Result<void> Prepare(const BoardToWrite&) { return {}; }
     // Work for this output that needs no file of its own, done while the
     // output before it goes to disk. Memory running out here is left for
     // Write to meet again.

@@ -1,6 +1,7 @@
 // One run: banner, command line, input, board, netlist, outcome.
 #pragma once
 
+#include "app/failure.hpp" // the exit statuses
 #include "platform/console.hpp"
 #include "platform/file_system.hpp"
 
@@ -8,14 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-// The exit statuses. Callers of the one-argument form rely on 1 for every
-// run-level outcome, success included; with options or several files, success is 0.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitRunEnded = 1;
-inline constexpr int kExitParseError = 2;
-inline constexpr int kExitOutOfMemory = 3;
-inline constexpr int kExitUsage = 64; // EX_USAGE
 
 // args holds the program's name and its arguments. Prints the run's outcome on
 // console and its diagnostics on errors, all of them before the outcome's last

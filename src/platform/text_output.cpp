@@ -77,14 +77,13 @@ void TextOutput::Emit(const char* bytes, std::size_t size)
 {
     if (sink_) {
         sink_->append(bytes, size);
-    } else if (fd_ >= 0 && !failed_) {
+    } else if (fd_ >= 0 && !writeError_) {
         const char* from = bytes;
         std::size_t left = size;
         while (left > 0) {
             std::int64_t put = WriteDescriptor(fd_, from, left);
             if (put <= 0) {
-                failed_ = true;
-                error_ = put < 0 ? errno : ENOSPC; // nothing written and no error: no room
+                writeError_ = put < 0 ? errno : ENOSPC; // nothing written and no error: no room
                 break;
             }
             from += put;
@@ -96,7 +95,7 @@ void TextOutput::Emit(const char* bytes, std::size_t size)
 FileResult<void> TextOutput::Finish()
 {
     Flush();
-    if (failed_)
-        return FileError::FromErrno(FileOperation::Write, path_, error_);
+    if (writeError_)
+        return FileError::FromErrno(FileOperation::Write, path_, *writeError_);
     return {};
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,8 +66,7 @@ private:
     int fd_ = -1; // none for bytes in memory or dropped
     std::string path_;
     std::string* sink_ = nullptr;
-    bool failed_ = false;
-    int error_ = 0; // the errno of the first failed write
+    std::optional<int> writeError_; // the errno of the first failed write, once one has failed
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
 };

@@ -112,7 +112,7 @@ void ComponentReader::TakeOverRecords(ComponentReader& later, std::uint64_t line
 bool ComponentReader::Tell(const ParseError& error)
 {
     if (!reader_.errors.Tell(reader_, error))
-        FatalParseError(error);
+        ThrowParseError(error);
     return !reader_.errors.LimitReached();
 }
 

@@ -136,7 +136,7 @@ HeaderSection ReadHeaderSection(InputReader& reader)
                 return param.ParseTextValue(value);
             std::size_t consumed = param.ParseNumbers(value);
             if (param.count != 1)
-                FatalParseError({"default unit", value, "the default unit is one length, such as 0.001\" or 0.0254mm",
+                ThrowParseError({"default unit", value, "the default unit is one length, such as 0.001\" or 0.0254mm",
                                  "'Default' needs 1 value, found", ParseError::Found::Count, param.count});
             if (param.unitMarks[0] != UnitMark::Millimetre && param.unitMarks[0] != UnitMark::Inch)
                 WarnUnmarkedDefault(reader, value, header.defaultUnitScale);

@@ -33,7 +33,7 @@ bool Equals(const char (&field)[FieldSize], const char (&literal)[Size])
 bool ApplyPadType(PadRecord& pad, const char* type, const char* value)
 {
     if ((type[0] != 'S' && type[0] != 'T') || type[1] < '0' || type[1] > '3' || type[2] != '\0')
-        FatalParseError({"unknown pad type", value,
+        ThrowParseError({"unknown pad type", value,
                          "the pad types are S0 to S3 (surface) and T0 to T3 (through-hole), in capitals",
                          "unknown pad type", ParseError::Found::Word});
     if (type[0] == 'S')
@@ -236,7 +236,7 @@ void PadLine::RequireWritable(const char* line) const
     const PadRecord& pad = scan_.pad;
     // A netlist coordinate made up for a pad without a centre would be corrupt data.
     if (!scan_.facts.hasCenter)
-        FatalParseError({"'center' must have 2 values", line, "a recorded pad needs a Center",
+        ThrowParseError({"'center' must have 2 values", line, "a recorded pad needs a Center",
                          "recorded pad without Center", ParseError::Found::Nothing});
     // The netlist has no form for an infinity or a NaN: refuse a pad that would
     // write one rather than write a record no tester can read.
@@ -272,7 +272,7 @@ void PadLine::RequireWritable(const char* line) const
          "found an infinite Rotation value"},
     };
     const std::size_t kind = std::isnan(value) ? 0 : std::isinf(value) ? 1 : 2;
-    FatalParseError({"numeric param", at,
+    ThrowParseError({"numeric param", at,
                      "a recorded pad's lengths and rotation must be finite numbers that the netlist can hold",
                      kFound[field][kind], ParseError::Found::Nothing});
 }

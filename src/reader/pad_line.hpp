@@ -51,7 +51,7 @@ public:
     // Every field of the record but the reference starts afresh.
     void Read(const char* line);
     const PadLineFacts& Facts() const { return scan_.facts; }
-    // For a pad of a recorded kind: stops the run (FatalParseError) when it has
+    // For a pad of a recorded kind: throws a ParseError (ThrowParseError) when it has
     // no Center, or a length or rotation the netlist cannot hold.
     void RequireWritable(const char* line) const;
 

@@ -80,7 +80,7 @@ char TakeUnitMark(const char* at, std::size_t& pos, char ch, UnitMark& mark, con
     }
     if (ch == 'm') {
         if (at[pos] != 'm')
-            FatalParseError({"mili-meters", at + pos - 1, kUnitMarksNote, "unknown unit", ParseError::Found::Word});
+            ThrowParseError({"mili-meters", at + pos - 1, kUnitMarksNote, "unknown unit", ParseError::Found::Word});
         mark = UnitMark::Millimetre;
         pos += 2;
         return at[pos - 1];
@@ -106,8 +106,8 @@ bool EndsList(char ch)
 {
     at += pos;
     if (length == 0)
-        FatalParseError({"numeric param", at + SkipWhiteSpace(at), nullptr, "expected a number, found", ParseError::Found::Word});
-    FatalParseError({"numeric param", at + length,
+        ThrowParseError({"numeric param", at + SkipWhiteSpace(at), nullptr, "expected a number, found", ParseError::Found::Word});
+    ThrowParseError({"numeric param", at + length,
                      "the text ends right behind this number: a number without a unit mark needs the line end "
                      "or another byte behind it",
                      "found the end of the text right behind a number", ParseError::Found::Nothing});
@@ -118,17 +118,17 @@ bool EndsList(char ch)
                                                           std::size_t room)
 {
     if (length == 0 && at[begin] == ':')
-        FatalParseError({"parameter name", at + begin, "a colon without a name in front of it",
+        ThrowParseError({"parameter name", at + begin, "a colon without a name in front of it",
                          "expected a parameter name, found", ParseError::Found::Word});
     if (length == 0)
-        FatalParseError({"parameter name", at,
+        ThrowParseError({"parameter name", at,
                          "only white space follows: a record line needs a parameter behind its keyword, "
                          "and a number that ends a line must be followed directly by the line end",
                          "expected a parameter name, found only white space up to the line end", ParseError::Found::Nothing});
     if (length == room)
-        FatalParseError({"parameter name", at + begin, "a parameter name holds at most 127 bytes",
+        ThrowParseError({"parameter name", at + begin, "a parameter name holds at most 127 bytes",
                          "parameter name of 128 bytes or more", ParseError::Found::Nothing});
-    FatalParseError({"parameter name", at + begin,
+    ThrowParseError({"parameter name", at + begin,
                      "no colon follows: a parameter is a name, a colon and a value, and a value "
                      "with blanks needs double quotes",
                      "expected a parameter name and a colon, found", ParseError::Found::Word});
@@ -170,7 +170,7 @@ std::size_t ParamValue::ParseTextValue(const char* at)
     std::size_t begin = SkipWhiteSpace(at);
     std::size_t length = RunLength(at + begin, sizeof text, [](int c) { return IsWhiteSpace(c); });
     if (length == 0 || length == sizeof text)
-        FatalParseError("text parameter", at + begin,
+        ThrowParseError("text parameter", at + begin,
                         length == 0 ? "the value is missing before the line end" : "a text value holds at most 255 bytes");
     StoreShort(text, at + begin, length);
     std::size_t end = begin + length;
@@ -196,9 +196,9 @@ std::size_t ParamValue::ParseNumbers(const char* at)
             return ch == '\0' ? pos - 1 : pos;
         }
         if (ch != ';' && ch != ',')
-            FatalParseError({"unknown unit", at + pos - 1, kUnitMarksNote, "unknown unit", ParseError::Found::Word});
+            ThrowParseError({"unknown unit", at + pos - 1, kUnitMarksNote, "unknown unit", ParseError::Found::Word});
         if (++i == kMaxValues)
-            FatalParseError({"expected parameter", at + pos - 1, "a list holds at most 4 numbers",
+            ThrowParseError({"expected parameter", at + pos - 1, "a list holds at most 4 numbers",
                              "a fifth value in a list", ParseError::Found::Nothing});
     }
 }

@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxValues = 4;
 
 // One instance serves the whole run. The scans work on the zero-terminated
 // line buffer from a given position on and return the bytes they consumed;
-// a malformed value never returns (FatalParseError).
+// a malformed value never returns (ThrowParseError).
 struct ParamValue {
     UnitMark unitMarks[kMaxValues] = {};
     char name[128] = {};  // 1..127 bytes

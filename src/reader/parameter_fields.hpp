@@ -24,7 +24,7 @@ std::size_t CopyText(char (&field)[Size], const char* text, const char* value)
 {
     std::size_t length = std::strlen(text);
     if (length >= Size)
-        FatalParseError("text parameter", value, "a reference or a pin name holds at most 127 bytes");
+        ThrowParseError("text parameter", value, "a reference or a pin name holds at most 127 bytes");
     std::memcpy(field, text, length + 1);
     return length;
 }
@@ -37,6 +37,6 @@ inline std::size_t ParseCountedNumbers(ParamValue& param, const char* value, std
 {
     std::size_t consumed = param.ParseNumbers(value);
     if (param.count < minCount || param.count > maxCount)
-        FatalParseError({countError, value, nullptr, headline, ParseError::Found::Count, param.count});
+        ThrowParseError({countError, value, nullptr, headline, ParseError::Found::Count, param.count});
     return consumed;
 }

@@ -1,12 +1,12 @@
-// Stopping the run on a malformed parameter.
+// Throwing a ParseError from a function that never returns.
 #include "reader/parse_error.hpp"
 
-void FatalParseError(const char* description, const char* position, const char* note)
+void ThrowParseError(const char* description, const char* position, const char* note)
 {
     throw ParseError(description, position, note);
 }
 
-void FatalParseError(const ParseError& error)
+void ThrowParseError(const ParseError& error)
 {
     throw error;
 }

@@ -1,4 +1,4 @@
-// The one way a malformed parameter stops the run.
+// A malformed parameter: what the grammar throws where it finds one.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,11 @@
 // Carries the description printed after "Error: ", the byte of the line buffer
 // where the fault was found, a note for where the description alone would
 // mislead, and the diagnostic's headline, which may name what was found there.
-// Only the run driver catches it. Every text is a string literal, so throwing
-// allocates nothing.
+// Caught where reading goes on past it: the component reader tells it and
+// reads on up to the errors' limit, a passed-over pad line is counted without
+// it, the component section's second thread leaves it to the first. The rest
+// end the reading, where the run turns it into its failure. Every text is a
+// string literal, so throwing allocates nothing.
 class ParseError : public std::exception {
 public:
     // What the headline shows behind its words: nothing more, the word at the
@@ -53,5 +56,6 @@ private:
     const char* earlierNote_ = nullptr;
 };
 
-[[noreturn]] void FatalParseError(const char* description, const char* position, const char* note = nullptr);
-[[noreturn]] void FatalParseError(const ParseError& error);
+// Throws; whoever catches it decides whether reading goes on (see ParseError).
+[[noreturn]] void ThrowParseError(const char* description, const char* position, const char* note = nullptr);
+[[noreturn]] void ThrowParseError(const ParseError& error);

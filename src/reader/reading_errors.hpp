@@ -10,8 +10,8 @@ struct InputReader;
 class ReadingErrors {
 public:
     // At most limit errors are told; 0 tells them all. With a limit of 1 the
-    // first error ends the reading as it always did: it is left to the run
-    // driver, thrown on.
+    // first error ends the reading as it always did: it is thrown on, to the
+    // reading's edge, which tells it and makes it the run's failure.
     void Limit(std::uint64_t limit) { limit_ = limit == 0 ? UINT64_MAX : limit; }
 
     // Tells error at its place in reader's line and counts it; false when it

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <utility>
 
-// Thrown by the reader when strict columns are asked for; only the run driver
-// catches it. The file is refused, not malformed: no output is written.
+// Thrown by the reader when strict columns are asked for. The component
+// section's second thread leaves it to the first; the reading's edge turns it
+// into the run's failure. The file is refused, not malformed: no output is written.
 class StrictRefusal : public std::exception {
 public:
     StrictRefusal(std::string description, const char* position, const char* note, std::string_view summary)

@@ -92,6 +92,72 @@ TEST(CommandLine, OptionsAndFiles)
     EXPECT_EQ(Parse({"--version", "board.pcb"}).form, Form::Version);
 }
 
+TEST(CommandLine, EveryOptionInItsForms)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        CommandLine expected;
+    };
+    auto with = [](auto set) {
+        CommandLine line;
+        line.form = Form::Conventional;
+        line.inputs = {"a.pcb"};
+        set(line);
+        return line;
+    };
+    const Case cases[] = {
+        {{"-o", "o.ipc", "a.pcb"}, with([](CommandLine& l) { l.output = "o.ipc"; })},
+        {{"--output=/dev/stdout", "a.pcb"}, with([](CommandLine& l) { l.output = "-"; })},
+        {{"--output=", "a.pcb"}, with([](CommandLine& l) { l.output = ""; })},
+        {{"--out=o.ipc", "a.pcb"}, with([](CommandLine& l) { l.output = "o.ipc"; })},
+        {{"-oo.ipc", "a.pcb"}, with([](CommandLine& l) { l.output = "o.ipc"; })},
+        {{"--check", "a.pcb"}, with([](CommandLine& l) { l.checkOnly = true; })},
+        {{"-q", "a.pcb"}, with([](CommandLine& l) { l.verbosity = Verbosity::Quiet; })},
+        {{"--verb", "a.pcb"}, with([](CommandLine& l) { l.verbosity = Verbosity::Verbose; })},
+        {{"--preview", "a.pcb"}, with([](CommandLine& l) { l.preview = true; })},
+        {{"--prev=p.svg", "a.pcb"}, with([](CommandLine& l) {
+             l.preview = true;
+             l.previewPath = "p.svg";
+         })},
+        {{"--strict", "a.pcb"}, with([](CommandLine& l) { l.strictColumns = true; })},
+        {{"--fatal-warnings", "a.pcb"}, with([](CommandLine& l) { l.fatalWarnings = true; })},
+        {{"--max-warnings", "0", "a.pcb"}, with([](CommandLine& l) { l.maxWarnings = 0; })},
+        {{"--max-errors=999999999", "a.pcb"}, with([](CommandLine& l) { l.maxErrors = 999999999; })},
+        {{"--max-e=7", "a.pcb"}, with([](CommandLine& l) { l.maxErrors = 7; })},
+        {{"--color", "always", "a.pcb"}, with([](CommandLine& l) { l.colour = CommandLine::Colour::Always; })},
+        {{"--color=never", "a.pcb"}, with([](CommandLine& l) { l.colour = CommandLine::Colour::Never; })},
+        {{"--vers", "a.pcb"}, [] {
+             CommandLine l;
+             l.form = Form::Version;
+             return l;
+         }()},
+        {{"--he", "a.pcb"}, [] {
+             CommandLine l;
+             l.form = Form::Help;
+             return l;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        CommandLine line = Parse(c.arguments);
+        EXPECT_EQ(line.form, c.expected.form);
+        EXPECT_EQ(line.usageError, "");
+        if (c.expected.form != Form::Conventional)
+            continue;
+        EXPECT_EQ(line.inputs, c.expected.inputs);
+        EXPECT_EQ(line.output, c.expected.output);
+        EXPECT_EQ(line.checkOnly, c.expected.checkOnly);
+        EXPECT_EQ(line.preview, c.expected.preview);
+        EXPECT_EQ(line.previewPath, c.expected.previewPath);
+        EXPECT_EQ(line.strictColumns, c.expected.strictColumns);
+        EXPECT_EQ(line.verbosity, c.expected.verbosity);
+        EXPECT_EQ(line.fatalWarnings, c.expected.fatalWarnings);
+        EXPECT_EQ(line.maxWarnings, c.expected.maxWarnings);
+        EXPECT_EQ(line.maxErrors, c.expected.maxErrors);
+        EXPECT_EQ(line.colour, c.expected.colour);
+    }
+}
+
 TEST(CommandLine, UsageErrors)
 {
     struct Case {
@@ -117,6 +183,25 @@ TEST(CommandLine, UsageErrors)
         {{"-o", "out/x.svg", "--preview=out/./x.svg", "a.pcb"}, "--preview and -o name the same file"},
         {{"--preview", "-c", "a.pcb"}, "--preview with --check needs a file name: --preview=FILE"},
         {{"--preview", "-o", "-", "a.pcb"}, "--preview with -o - needs a file name: --preview=FILE"},
+        {{"--preview", "ex.svg"},
+         "'ex.svg' is taken as a file to convert; for the preview's file write --preview=ex.svg"},
+        // An option that takes a value, given none or an empty one.
+        {{"a.pcb", "--max-errors"}, "option '--max-errors' needs a file name"},
+        {{"a.pcb", "--color"}, "option '--color' needs a file name"},
+        {{"--max-warnings=", "a.pcb"}, "option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)"},
+        {{"--max-errors=", "a.pcb"}, "option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)"},
+        {{"--max-errors=1234567890", "a.pcb"}, "option '--max-errors' needs a number, such as --max-errors=50 (0 tells all)"},
+        {{"--max-warnings", "x", "a.pcb"}, "option '--max-warnings' needs a number, such as --max-warnings=50 (0 shows all)"},
+        {{"--color=", "a.pcb"}, "option '--color' takes auto, always or never, such as --color=never"},
+        {{"--color=Never", "a.pcb"}, "option '--color' takes auto, always or never, such as --color=never"},
+        // An option that takes none, given one.
+        {{"--quiet=yes", "a.pcb"}, "option '--quiet' takes no value: write --quiet"},
+        {{"--strict-columns=1", "a.pcb"}, "option '--strict-columns' takes no value: write --strict-columns"},
+        // A shortened long option names one option or none.
+        {{"--ver", "a.pcb"}, "unknown option '--ver'"},
+        {{"--c", "a.pcb"}, "unknown option '--c'"},
+        {{"--max", "1", "a.pcb"}, "unknown option '--max'"},
+        {{"--qu", "--verb", "a.pcb"}, "--quiet and --verbose exclude each other"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
