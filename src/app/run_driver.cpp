@@ -151,6 +151,7 @@ std::optional<Outcome> ReadInto(ConversionRun& run, TextInput& input, PadSet& pa
     reader->progress = progress;
     reader->diagnostics = &run.diagnostics;
     reader->strictColumns = run.conversion.strictColumns;
+    reader->sectionCut = run.conversion.sectionCut;
     reader->errors.Limit(run.maxErrors);
     try {
         reading = ReadBoard(*reader, pads);
@@ -487,9 +488,16 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
 
 int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files)
 {
+    return RunDriver(args, console, errors, files, SectionCut{});
+}
+
+int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files,
+              const SectionCut& cut)
+{
     std::optional<CommandLine> parsed;
     try {
         parsed = ParseCommandLine(args);
+        parsed->sectionCut = cut;
     } catch (const std::bad_alloc&) {
         // One argument or none is the one-argument form, which says everything
         // on standard output behind its banner.
