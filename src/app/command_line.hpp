@@ -1,6 +1,8 @@
 // What the command line asks for: the one-argument form of old, or options and files.
 #pragma once
 
+#include "reader/section_cut.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +34,7 @@ struct CommandLine {
     std::uint64_t maxErrors = 20;   // --max-errors=N: parse errors told before reading stops; 0 tells all
     Colour colour = Colour::Auto;   // --color=WHEN: auto colours only a terminal, and not where NO_COLOR is set
     std::string usageError; // what is wrong, for Form::UsageError
+    SectionCut sectionCut;  // no option sets it: RunDriver's tests move the cut for two threads
 };
 
 // args holds the program's name and its arguments. One argument is always a

@@ -55,6 +55,7 @@ Result<BoardReading> ReadInto(ConversionRun& run, TextInput& input, PadSet& pads
     reader->progress = progress;
     reader->diagnostics = &run.diagnostics;
     reader->strictColumns = run.conversion.strictColumns;
+    reader->sectionCut = run.conversion.sectionCut;
     reader->errors.Limit(run.maxErrors);
     try {
         return BoardOrFailure(run, *reader, ReadBoard(*reader, pads));

@@ -149,9 +149,16 @@ int RunDriver(std::span<const char* const> args, Console& console, Console& erro
 
 int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files)
 {
+    return RunDriver(args, console, errors, files, SectionCut{});
+}
+
+int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files,
+              const SectionCut& cut)
+{
     std::optional<CommandLine> parsed;
     try {
         parsed = ParseCommandLine(args);
+        parsed->sectionCut = cut;
     } catch (const std::bad_alloc&) {
         // One argument or none is the one-argument form, which says everything
         // on standard output behind its banner.

@@ -4,6 +4,7 @@
 #include "app/failure.hpp" // the exit statuses
 #include "platform/console.hpp"
 #include "platform/file_system.hpp"
+#include "reader/section_cut.hpp"
 
 #include <optional>
 #include <span>
@@ -15,6 +16,9 @@
 // line, and returns the exit status. The files are the ones on disk unless given.
 int RunDriver(std::span<const char* const> args, Console& console, Console& errors);
 int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files);
+// The same with the input cut for two threads where cut says (tests move it).
+int RunDriver(std::span<const char* const> args, Console& console, Console& errors, FileSystem& files,
+              const SectionCut& cut);
 
 // The same run in memory: the input's bytes in, the netlist's bytes out (none
 // when the run fails). outputFileName, which ends in ".ipc", is the name the

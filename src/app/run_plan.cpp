@@ -17,6 +17,7 @@ PlannedConversion PlanFile(const CommandLine& line, std::string_view input)
     conversion.fromStandardInput = line.form == CommandLine::Form::Conventional && input == "-";
     conversion.guardInput = line.form == CommandLine::Form::Legacy;
     conversion.strictColumns = line.strictColumns;
+    conversion.sectionCut = line.sectionCut;
     // Where the netlist goes or, on standard output or nowhere, would go.
     std::string netlist(input);
     DeriveOutputPath(netlist);

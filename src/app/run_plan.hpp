@@ -37,6 +37,7 @@ struct PlannedConversion {
     // a second name, which is checked once the input is open (InputReplacedBy).
     bool guardInput = false;
     bool strictColumns = false; // the reader refuses the pads the strict columns cannot hold
+    SectionCut sectionCut;      // where a large input is cut for two threads
     std::string fileName; // the netlist's, which its title line and the success message carry
     std::vector<PlannedOutput> outputs; // in the order they are written
     // Why the file is not converted: an output would replace an input of the

@@ -7,15 +7,11 @@
 
 bool Diagnostics::CountWithinCap(Warning kind)
 {
-    if (throwAtFirstWarning_)
-        throw FirstWarning{};
     return ++counts_[static_cast<std::size_t>(kind)] <= shownPerKind_ && (!hideWarnings_ || warningsAsErrors_);
 }
 
 bool Diagnostics::ShowsNoteOfItsOwn()
 {
-    if (throwAtFirstWarning_)
-        throw FirstWarning{};
     return !hideWarnings_ || warningsAsErrors_;
 }
 

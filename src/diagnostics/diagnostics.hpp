@@ -40,9 +40,6 @@ inline constexpr std::string_view kWarningKindNames[] = {
 };
 inline constexpr std::size_t kWarningKinds = std::size(kWarningKindNames);
 
-// Thrown at the first warning of a trial reading (Diagnostics::ThrowAtFirstWarning).
-struct FirstWarning {};
-
 class Diagnostics {
 public:
     // At most this many warnings of one kind are shown unless told otherwise;
@@ -58,9 +55,6 @@ public:
     void ShowPerKind(std::uint64_t count) { shownPerKind_ = count == 0 ? UINT64_MAX : count; }
     // --fatal-warnings: warnings are told as errors, and none is hidden.
     void WarningsAsErrors() { warningsAsErrors_ = true; }
-    // A trial reading, whose results stand only where it has nothing to
-    // tell: the first warning counted throws FirstWarning.
-    void ThrowAtFirstWarning() { throwAtFirstWarning_ = true; }
     // --color: the location bold, the severity in its colour (error red,
     // warning magenta, note cyan), as compilers colour theirs.
     void UseColour() { colour_ = true; }
@@ -73,7 +67,7 @@ public:
     // only then.
     bool CountWithinCap(Warning kind);
     // A note that stands on its own, after no diagnostic: true when it is to
-    // be shown (not under -q). A trial reading ends at it as at a warning.
+    // be shown (not under -q).
     bool ShowsNoteOfItsOwn();
 
     // The message, then, when the location has one, the excerpt and a caret
@@ -113,6 +107,5 @@ private:
     bool hideWarnings_ = false;
     bool warningsAsErrors_ = false;
     bool showSummaryAlways_ = false;
-    bool throwAtFirstWarning_ = false;
     bool colour_ = false;
 };

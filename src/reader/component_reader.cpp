@@ -12,7 +12,7 @@
 #include <utility>
 
 ComponentReader::ComponentReader(InputReader& reader, double defaultUnitScale, PadSet& pads)
-    : reader_(reader), param_(reader.param), pads_(pads), warnings_(reader),
+    : reader_(reader), param_(reader.param), pads_(pads), warnings_(reader, part_),
       padLine_(reader.param, defaultUnitScale, pad_, warnings_), passedOver_(reader.param, defaultUnitScale)
 {
     // Some 80,000 pads and more, or a part of them read on a thread of its own.
@@ -23,12 +23,13 @@ ComponentReader::ComponentReader(InputReader& reader, double defaultUnitScale, P
     }
 }
 
-bool ComponentReader::ReadLines(std::stop_token stopBefore)
+bool ComponentReader::ReadLines(const ReadingStop& stop)
 {
-    while (reader_.ReadRecordLine()) {
+    while (reader_.NextLine()) {
         const char* line = reader_.line;
         const bool componentLine = HasKeyword(line, kComponentKeyword);
-        if (componentLine && (++componentLines_ > stopAfterComponentLines_ || stopBefore.stop_requested()))
+        if (componentLine && (++componentLines_ > stop.afterComponentLines || stop.asked.stop_requested() ||
+                              (stop.onceTold && part_.told != 0)))
             return stoppedBeforeComponent_ = true;
         if (componentLine)
             lastComponentLine_ = reader_.lineNumber;
@@ -58,7 +59,7 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
                 failedComponentOpen_ = true;
             }
         }
-        NoteUtf8DegreeSign(reader_);
+        part_.told += NoteUtf8DegreeSign(reader_);
         if (!read)
             return false;
     }
@@ -68,43 +69,9 @@ bool ComponentReader::ReadLines(std::stop_token stopBefore)
 ComponentCounts ComponentReader::Finish()
 {
     if (!BetweenComponents() || unread_.open)
-        counts_.openComponentLine = lastComponentLine_;
+        part_.counts.openComponentLine = lastComponentLine_;
     EndUnreadComponent();
-    return counts_;
-}
-
-bool ComponentReader::TakeOverPins(ComponentReader& later, std::uint64_t lineOffset)
-{
-    // Where later stopped, a fresh reader must be able to go on.
-    if (!BetweenComponents() || !later.BetweenComponents() || later.unread_.open)
-        return false;
-    // The names a pin shares with a generated one are followed by one reader only.
-    if (strictChecks_.FollowsNames() || later.strictChecks_.FollowsNames())
-        return false;
-    // Later's first line opens a component, which ends this reader's component without P1.
-    EndUnreadComponent();
-    const std::uint64_t records = pads_.Size();
-    // Where later read to the end of the input, no record follows to compare with its pins.
-    const bool recordsFollow = later.StoppedBeforeComponent();
-    return warnings_.TakeOverPins(later.warnings_, later.pads_.Size(), records, lineOffset, recordsFollow);
-}
-
-void ComponentReader::TakeOverRecords(ComponentReader& later, std::uint64_t lineOffset)
-{
-    const unsigned firstWide = pads_.Append(std::move(later.pads_));
-    const ComponentCounts& theirs = later.counts_;
-    counts_.components += theirs.components;
-    counts_.padsOfUnrecordedType += theirs.padsOfUnrecordedType;
-    counts_.padsOutsideComponents += theirs.padsOutsideComponents;
-    counts_.padsInComponentsWithoutP1 += theirs.padsInComponentsWithoutP1;
-    if (counts_.firstPadNotConvertedLine == 0 && theirs.firstPadNotConvertedLine != 0)
-        counts_.firstPadNotConvertedLine = theirs.firstPadNotConvertedLine + lineOffset;
-    if (counts_.firstZeroedPadLine == 0 && theirs.firstZeroedPadLine != 0)
-        counts_.firstZeroedPadLine = theirs.firstZeroedPadLine + lineOffset;
-    for (std::size_t field = 0; field < kRecordFields; ++field) {
-        if ((firstWide & BitOf(static_cast<RecordField>(field))) != 0)
-            counts_.firstWideLine[field] = theirs.firstWideLine[field] + lineOffset;
-    }
+    return part_.counts;
 }
 
 // Tells a parse error and reads on, or throws it on where the first one
@@ -141,7 +108,7 @@ void ComponentReader::ReadComponentLine(const char* line)
                    [this](const char* value) { return ComponentParameter(value); });
     if (ComponentOpen()) {
         componentLine_ = reader_.lineNumber;
-        ++counts_.components;
+        ++part_.counts.components;
         warnings_.ComponentOpened(pad_.reference, referenceLength_, pads_);
         if (reader_.strictColumns)
             strictChecks_.ComponentOpened(pads_);
@@ -177,7 +144,7 @@ void ComponentReader::EndUnreadComponent()
     if (!unread_.open)
         return;
     unread_.open = false;
-    counts_.padsInComponentsWithoutP1 += unread_.droppedPads;
+    part_.counts.padsInComponentsWithoutP1 += unread_.droppedPads;
     warnings_.ComponentWithoutReferenceEnded(unread_.droppedPads);
 }
 
@@ -190,8 +157,8 @@ void ComponentReader::PadOutside(const char* line)
 
 void ComponentReader::NotConverted()
 {
-    if (counts_.firstPadNotConvertedLine == 0)
-        counts_.firstPadNotConvertedLine = reader_.lineNumber;
+    if (part_.counts.firstPadNotConvertedLine == 0)
+        part_.counts.firstPadNotConvertedLine = reader_.lineNumber;
 }
 
 void ComponentReader::PadNotRead(const char* line)
@@ -200,7 +167,7 @@ void ComponentReader::PadNotRead(const char* line)
         ++unread_.droppedPads;
         return;
     }
-    ++counts_.padsOutsideComponents;
+    ++part_.counts.padsOutsideComponents;
     warnings_.PadOutsideComponent(line);
 }
 
@@ -211,7 +178,7 @@ void ComponentReader::ReadPadLine(const char* line)
     ++padIndex_;
     if (pad_.kind == PadKind::None) {
         NotConverted();
-        ++counts_.padsOfUnrecordedType;
+        ++part_.counts.padsOfUnrecordedType;
         return;
     }
     padLine_.RequireWritable(line);
@@ -224,8 +191,8 @@ void ComponentReader::ReadPadLine(const char* line)
         strictChecks_.Check(pad_, facts, padIndex_, generated, line, reader_.lineNumber, pads_, warnings_);
     if (unsigned wide = pads_.Insert(pad_); wide != 0)
         NoteWideLine(wide);
-    if (facts.zeroedLength && counts_.firstZeroedPadLine == 0)
-        counts_.firstZeroedPadLine = reader_.lineNumber;
+    if (facts.zeroedLength && part_.counts.firstZeroedPadLine == 0)
+        part_.counts.firstZeroedPadLine = reader_.lineNumber;
     warnings_.RecordedPad(pad_, facts, pinLength, pads_);
 }
 
@@ -234,6 +201,6 @@ void ComponentReader::NoteWideLine(unsigned wide)
 {
     for (std::size_t field = 0; field < kRecordFields; ++field) {
         if ((wide & BitOf(static_cast<RecordField>(field))) != 0)
-            counts_.firstWideLine[field] = reader_.lineNumber;
+            part_.counts.firstWideLine[field] = reader_.lineNumber;
     }
 }

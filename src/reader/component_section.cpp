@@ -2,6 +2,7 @@
 #include "reader/component_section.hpp"
 
 #include "diagnostics/diagnostics.hpp"
+#include "reader/component_merge.hpp"
 #include "platform/console.hpp"
 #include "platform/helper_thread.hpp"
 #include "platform/progress_line.hpp"
@@ -18,14 +19,14 @@
 
 namespace {
 
-// The raw offset of the first Component:: line at or behind g_sectionCut's
-// place, or nothing where the input is read on one thread.
-std::optional<std::uint64_t> FindCut(const TextInput& input)
+// The raw offset of the first Component:: line at or behind the cut's place,
+// or nothing where the input is read on one thread.
+std::optional<std::uint64_t> FindCut(const TextInput& input, const SectionCut& cut)
 {
     const std::uint64_t size = input.RegularFileSize();
-    if (size == 0 || size < g_sectionCut.minimumBytes || std::thread::hardware_concurrency() < 2)
+    if (size == 0 || size < cut.minimumBytes || std::thread::hardware_concurrency() < 2)
         return std::nullopt;
-    const std::uint64_t from = g_sectionCut.searchFrom != 0 ? g_sectionCut.searchFrom : size / 2;
+    const std::uint64_t from = cut.searchFrom != 0 ? cut.searchFrom : size / 2;
     // The line feed in front of the line is looked for too; the cut must lie
     // ahead of what the first thread has read already.
     if (from <= input.RawBytesRead() || from > size)
@@ -40,17 +41,17 @@ std::optional<std::uint64_t> FindCut(const TextInput& input)
     return from - 1 + at + 1;
 }
 
-// The lines behind the cut, read on a second thread into records of their
-// own, with a diagnostics that gives the reading up at the first warning: its
-// records stand only where it had nothing to tell.
+// The lines behind the cut, read on a second thread into a part of their
+// own, which stands only where it had nothing to tell: its reading stops at
+// the first Component:: line after a warning or a note, and the first thread
+// reads its lines in turn.
 class SecondPart {
 public:
     // bytes: the raw bytes from the cut to the end of the file.
     SecondPart(TextInput input, std::uint64_t bytes, const InputReader& first, double defaultUnitScale)
         : input_(std::move(input)), reader_(input_), diagnostics_(console_, {}),
-          reading_(Prepared(first), defaultUnitScale, pads_), bytes_(bytes)
+          reading_(Prepared(first), defaultUnitScale, pads_), bytes_(bytes), cut_(first.sectionCut)
     {
-        reading_.StopAfterComponentLines(g_sectionCut.secondStopsAfter);
         input_.CountReadsIn(bytesRead_);
         // Started last, once everything it works on stands.
         thread_.emplace([this](std::stop_token stop) { Read(stop); });
@@ -74,7 +75,7 @@ public:
     // the rest of its reading; any other is stopped.
     void FinishReading()
     {
-        if (thread_ && (g_sectionCut.firstWaits || bytesRead_.load(std::memory_order_relaxed) >= bytes_ / 10 * 9)) {
+        if (thread_ && (cut_.firstWaits || bytesRead_.load(std::memory_order_relaxed) >= bytes_ / 10 * 9)) {
             std::unique_lock lock(mutex_);
             readingDone_.wait(lock, [this] { return readingEnded_; });
             return;
@@ -102,10 +103,10 @@ public:
 
 private:
     // The reader as the first thread's, but for its diagnostics, before the
-    // reading takes them in.
+    // reading takes them in: they count what it tells and show nothing.
     InputReader& Prepared(const InputReader& first)
     {
-        diagnostics_.ThrowAtFirstWarning();
+        diagnostics_.HideWarnings();
         reader_.diagnostics = &diagnostics_;
         reader_.strictColumns = first.strictColumns;
         return reader_;
@@ -114,12 +115,13 @@ private:
     void Read(std::stop_token stop) noexcept
     {
         try {
-            if (reading_.ReadLines(stop) && !reading_.StoppedBeforeComponent())
+            if (reading_.ReadLines({stop, cut_.secondStopsAfter, true}) && !reading_.StoppedBeforeComponent())
                 reading_.Finish();
-            usable_ = true;
+            // One that told something is not joined (MergeParts), nor sorted.
+            usable_ = reading_.Part().told == 0;
         } catch (...) {
-            // A warning, a parse error, a refusal, a failed read, no memory:
-            // the first thread reads these lines itself and meets it in turn.
+            // A parse error, a refusal, a failed read, no memory: the first
+            // thread reads these lines itself and meets it in turn.
             usable_ = false;
         }
         {
@@ -143,6 +145,7 @@ private:
     PadSet pads_;
     ComponentReader reading_;
     const std::uint64_t bytes_;
+    const SectionCut cut_;
     std::atomic<std::uint64_t> bytesRead_{0};
     bool usable_ = false;
     bool stopped_ = false; // asked to stop before its reading ended
@@ -152,26 +155,27 @@ private:
     std::optional<HelperThread> thread_;
 };
 
-// The second part's lines and records taken over by the first thread's
-// reader, which then stands where the second part stopped. False where they
-// must be read in turn.
-bool TakeOver(InputReader& reader, ComponentReader& reading, PadSet& pads, SecondPart& second, std::uint64_t cut)
+// The second part joined to the first, as if the first thread had read its
+// lines: the first thread's reader then stands where the second stopped.
+// False where they must be read in turn.
+bool Merge(InputReader& reader, ComponentReader& first, SecondPart& second, std::uint64_t cut)
 {
     second.FinishReading();
     // What it read is counted; this thread counts only what it reads beyond.
     reader.input.CountedUpTo(cut + second.RawBytesRead());
     // The first thread stands at the cut's line: the second counted from 1 there.
     const std::uint64_t lineOffset = reader.lineNumber - 1;
-    if (!second.Usable() || !reading.TakeOverPins(second.Reading(), lineOffset))
+    auto sortBoth = [&] {
+        if (second.Sorts()) {
+            // No record comes after: this thread sorts its own while the second sorts its.
+            if (reader.progress)
+                reader.progress->Phase("sorting");
+            first.Records().Sort(std::stop_token());
+        }
+        second.FinishSorting();
+    };
+    if (!second.Usable() || !MergeParts(first, second.Reading(), lineOffset, sortBoth))
         return false;
-    if (second.Sorts()) {
-        // No record comes after: this thread sorts its own while the second sorts its.
-        if (reader.progress)
-            reader.progress->Phase("sorting");
-        pads.Sort(std::stop_token());
-    }
-    second.FinishSorting();
-    reading.TakeOverRecords(second.Reading(), lineOffset);
     if (second.ReadToTheEnd()) {
         reader.lineNumber = lineOffset + second.Reader().lineNumber;
         reader.columnBase = second.Reader().columnBase;
@@ -180,7 +184,7 @@ bool TakeOver(InputReader& reader, ComponentReader& reading, PadSet& pads, Secon
     // Its lines are passed by, unread, to the one it stopped in front of.
     reader.input.Resume();
     for (std::uint64_t line = 0; line < second.LinesTaken(); ++line)
-        reader.ReadRecordLine();
+        reader.NextLine();
     return true;
 }
 
@@ -190,7 +194,7 @@ ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScal
 {
     ComponentReader reading(reader, defaultUnitScale, pads);
     std::unique_ptr<SecondPart> second;
-    const std::optional<std::uint64_t> cut = FindCut(reader.input);
+    const std::optional<std::uint64_t> cut = FindCut(reader.input, reader.sectionCut);
     if (cut) {
         if (FileResult<TextInput> input = reader.input.ReaderFrom(*cut)) {
             const std::uint64_t bytes = reader.input.RegularFileSize() - *cut;
@@ -204,11 +208,12 @@ ComponentCounts ReadComponentSection(InputReader& reader, double defaultUnitScal
     if (!reading.ReadLines())
         return reading.Finish();
     if (second && reader.input.Paused()) {
-        const bool taken = TakeOver(reader, reading, pads, *second, *cut);
+        const bool merged = Merge(reader, reading, *second, *cut);
         second.reset();
-        g_sectionCut.partsTakenOver += taken;
+        if (merged && reader.sectionCut.partsMerged)
+            ++*reader.sectionCut.partsMerged;
         // Lines the second part did not take are read here.
-        if (!taken)
+        if (!merged)
             reader.input.Resume();
         if (!reader.input.Paused())
             reading.ReadLines();

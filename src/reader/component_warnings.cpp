@@ -28,7 +28,10 @@ bool LooksLikeP1(const char* name)
 
 bool ComponentWarnings::Shown(Warning kind)
 {
-    return diagnostics_ && diagnostics_->CountWithinCap(kind);
+    if (!diagnostics_)
+        return false;
+    ++part_.told;
+    return diagnostics_->CountWithinCap(kind);
 }
 
 SourceLocation ComponentWarnings::Locate(const char* at) const
@@ -54,7 +57,7 @@ void ComponentWarnings::ComponentOpened(const char (&reference)[kPinFieldSize], 
                                         const PadSet& pads)
 {
     misspeltP1_ = nullptr;
-    pinNets_.OpenComponent(reference, referenceLength, reader_.lineNumber, pads);
+    part_.pins.OpenComponent(reference, referenceLength, reader_.lineNumber, pads);
 }
 
 void ComponentWarnings::ComponentWithoutReferenceOpened(const char* line)
@@ -117,7 +120,7 @@ void ComponentWarnings::RecordedPad(const PadRecord& pad, const PadLineFacts& li
         WarnLayerNearCopper(line);
     // The net's length and place are this line's only when it has a Signal.
     std::string_view net(pad.net, pad.net[0] == '\0' ? 0 : line.netLength);
-    PinNets::Conflict conflict = pinNets_.Recorded(pad.pin, pinLength, net, reader_.lineNumber, pads);
+    PinNets::Conflict conflict = part_.pins.Recorded(pad.pin, pinLength, net, reader_.lineNumber, pads);
     if (!conflict.found)
         return;
     if (conflict.sameNet ? Shown(Warning::PinWrittenTwice) : Shown(Warning::PinOnTwoNets))

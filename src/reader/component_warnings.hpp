@@ -4,6 +4,7 @@
 #include "diagnostics/diagnostics.hpp"
 #include "diagnostics/source_location.hpp"
 #include "pads/pad_set.hpp"
+#include "reader/component_part.hpp"
 #include "reader/input_reader.hpp"
 #include "reader/pad_line.hpp"
 #include "reader/pin_nets.hpp"
@@ -15,10 +16,14 @@
 
 // Each check runs on the line read last, while it is in the buffer. With
 // diagnostics, a warning is counted and, within its cap, shown; without,
-// the checks run and nothing is counted or shown.
+// the checks run and nothing is counted or shown. The pins are followed in
+// part.pins, and part.told counts the warnings.
 class ComponentWarnings {
 public:
-    explicit ComponentWarnings(const InputReader& reader) : reader_(reader), diagnostics_(reader.diagnostics) {}
+    ComponentWarnings(const InputReader& reader, ComponentPart& part)
+        : reader_(reader), diagnostics_(reader.diagnostics), part_(part)
+    {
+    }
 
     // A Component:: parameter other than P1 and Rotation, its name just scanned
     // and its value beginning at value: it may be a P1 typed wrong.
@@ -40,20 +45,15 @@ public:
     // The line of the component that holds record insertion, one of the open component's reference.
     std::uint64_t ComponentLineOf(std::uint64_t insertion, const PadSet& pads)
     {
-        return pinNets_.ComponentLineOf(insertion, pads);
+        return part_.pins.ComponentLineOf(insertion, pads);
     }
     // Many components are to come: see PinNets::PlanForManyReferences.
-    void PlanForManyComponents() { pinNets_.PlanForManyReferences(); }
-    // Takes over the pins that later followed, as PinNets::Absorb does.
-    bool TakeOverPins(const ComponentWarnings& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
-                      std::uint64_t lineOffset, bool recordsFollow)
-    {
-        return pinNets_.Absorb(later.pinNets_, laterRecords, insertionOffset, lineOffset, recordsFollow);
-    }
+    void PlanForManyComponents() { part_.pins.PlanForManyReferences(); }
 
 private:
-    // Counts a warning of this kind; true when it is to be shown. The one place
-    // that tells a reader without diagnostics apart.
+    // Counts a warning of this kind, in the diagnostics and as told by the
+    // part; true when it is to be shown. The one place that tells a reader
+    // without diagnostics apart.
     bool Shown(Warning kind);
 
     SourceLocation Locate(const char* at) const;
@@ -66,7 +66,7 @@ private:
 
     const InputReader& reader_;
     Diagnostics* const diagnostics_;
-    PinNets pinNets_;
+    ComponentPart& part_;
     const char* misspeltP1_ = nullptr; // on the component line being read
     // The open component without P1: where its warning points, and whether at a misspelt P1.
     SourceLocation unreadAt_;

@@ -113,7 +113,7 @@ HeaderSection ReadHeaderSection(InputReader& reader)
     ParamValue& param = reader.param;
     bool inComponent = false; // a component passed over, not yet ended
 
-    while ((fileTypeNeeded || defaultUnitNeeded) && reader.ReadRecordLine()) {
+    while ((fileTypeNeeded || defaultUnitNeeded) && reader.NextLine()) {
         const char* word = nullptr;
         switch (MatchFileTypeLine(reader.line, word)) {
         case FileTypeLine::Pcb:

@@ -5,6 +5,7 @@
 #include "reader/param_value.hpp"
 #include "reader/reading_errors.hpp"
 #include "reader/record_line.hpp"
+#include "reader/section_cut.hpp"
 
 #include <cstdint>
 
@@ -14,7 +15,8 @@ class ProgressLine;
 struct InputReader {
     explicit InputReader(TextInput& source) : input(source) {}
 
-    bool ReadRecordLine()
+    // The next record line (see ReadRecordLine) into line: false at the end of the input or its pause.
+    bool NextLine()
     {
         MovePastLine();
         length = ::ReadRecordLine(input, line);
@@ -22,7 +24,7 @@ struct InputReader {
         return length != 0;
     }
 
-    // Once ReadRecordLine has found the end of the input: the physical line the
+    // Once NextLine has found the end of the input: the physical line the
     // input ends on, 1-based.
     std::uint64_t LastLine() const { return columnBase == 0 && lineNumber > 1 ? lineNumber - 1 : lineNumber; }
 
@@ -42,13 +44,14 @@ struct InputReader {
     // Lone CRs, kept in the text, end physical lines too.
     std::uint64_t lineNumber = 1;
     std::uint64_t columnBase = 0;
-    std::uint64_t recordLinesRead = 0; // lines and pieces of lines, as ReadRecordLine gave them
+    std::uint64_t recordLinesRead = 0; // lines and pieces of lines, as NextLine gave them
     ParamValue param;
     Diagnostics* diagnostics = nullptr; // none: nothing is reported
     bool strictColumns = false;         // refuse the pads the strict columns cannot hold (StrictRefusal)
     bool utf8DegreeNoted = false;       // the note on a degree sign written in UTF-8 is told once
     ReadingErrors errors;               // the component section reads on past its parse errors up to their limit
     ProgressLine* progress = nullptr;   // told when the reading turns to sorting; none: nobody is
+    SectionCut sectionCut;              // where a large input's component section is cut for two threads
 
 private:
     // Cheap unless the input has kept a CR somewhere: then the line is searched for them.

@@ -43,8 +43,8 @@ PinNets::Reference& PinNets::ReferenceSlot(std::uint64_t hash)
     }
 }
 
-bool PinNets::Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
-                     std::uint64_t lineOffset, bool recordsFollow)
+bool PinNets::Join(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
+                   std::uint64_t lineOffset, bool recordsFollow)
 {
     if (later.laterComponentCount_ != 0)
         return false;

@@ -59,15 +59,16 @@ public:
     // A component with this reference opens on line; its records are the next ones inserted into pads.
     void OpenComponent(const char (&reference)[kPinFieldSize], std::size_t referenceLength, std::uint64_t line,
                        const PadSet& pads);
-    // Takes over what later found while following laterRecords records that
-    // pads now holds behind this one's insertionOffset records, read
-    // lineOffset lines further on than later counted, as if this one had
-    // followed them in turn. False, leaving this as it was, when a reference
-    // of later's components came before, in this one's or in later's own:
-    // only following them in turn compares their pins. Where no record is to
-    // follow (recordsFollow false), only that is found out.
-    bool Absorb(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
-                std::uint64_t lineOffset, bool recordsFollow);
+    // Joins the index of the part read behind this one's: what later found
+    // while following laterRecords records that pads now holds behind this
+    // one's insertionOffset records, read lineOffset lines further on than
+    // later counted, as if this one had followed them in turn. False, leaving
+    // this as it was, when a reference of later's components came before, in
+    // this one's or in later's own: only following them in turn compares
+    // their pins. Where no record is to follow (recordsFollow false), only
+    // that is found out.
+    bool Join(const PinNets& later, std::uint64_t laterRecords, std::uint64_t insertionOffset,
+              std::uint64_t lineOffset, bool recordsFollow);
 
     // Told before the first component that many are to come, the table of
     // references starts at a huge page instead of growing through small ones,

@@ -4,15 +4,16 @@
 #include "diagnostics/diagnostics.hpp"
 #include "reader/byte_location.hpp"
 
-void NoteFirstUtf8DegreeSign(InputReader& reader)
+bool NoteFirstUtf8DegreeSign(InputReader& reader)
 {
     const char* at = reader.param.utf8DegreeAt;
     reader.param.utf8DegreeAt = nullptr;
     if (reader.utf8DegreeNoted || !reader.diagnostics)
-        return;
+        return false;
     reader.utf8DegreeNoted = true;
     if (reader.diagnostics->ShowsNoteOfItsOwn())
         reader.diagnostics->Note(Locate(reader, at),
                                  "the file is UTF-8 text: its degree signs, the bytes C2 B0, are read as the "
                                  "degree mark (the byte B0 of the single-byte text the design program writes)");
+    return true;
 }

@@ -32,7 +32,7 @@ TEST(Diagnostics, TheGutterWidensForLongLineNumbers)
         TextInput input = TextInput::FromBytes(text);
         InputReader reader(input);
         reader.StartAt(line, 0);
-        ASSERT_TRUE(reader.ReadRecordLine());
+        ASSERT_TRUE(reader.NextLine());
         std::string written;
         Console errors(written);
         Diagnostics diagnostics(errors, "b.pcb");

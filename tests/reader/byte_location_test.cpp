@@ -21,7 +21,7 @@ Found LocateMarker(const std::string& text, const std::string& marker)
 {
     TextInput input = TextInput::FromBytes(text);
     InputReader reader(input);
-    while (reader.ReadRecordLine()) {
+    while (reader.NextLine()) {
         std::string_view line(reader.line, reader.length);
         if (std::size_t at = line.find(marker); at != std::string_view::npos) {
             SourceLocation found = Locate(reader, reader.line + at);
@@ -128,7 +128,7 @@ TEST(SourceLocation, EndOfTheText)
         SCOPED_TRACE(text);
         TextInput input = TextInput::FromBytes(text);
         InputReader reader(input);
-        ASSERT_TRUE(reader.ReadRecordLine());
+        ASSERT_TRUE(reader.NextLine());
         SourceLocation at = Locate(reader, reader.line + reader.length);
         EXPECT_EQ(at.column, 5u);
         EXPECT_EQ(at.Excerpt(), "Pin:");
@@ -142,7 +142,7 @@ TEST(SourceLocation, StartsWhereTheFirstLineCheckStopped)
     TextInput input = TextInput::FromBytes("Units:: @\n");
     InputReader reader(input);
     reader.StartAt(1, 40);
-    ASSERT_TRUE(reader.ReadRecordLine());
+    ASSERT_TRUE(reader.NextLine());
     SourceLocation at = Locate(reader, reader.line + 8);
     EXPECT_EQ(at.line, 1u);
     EXPECT_EQ(at.column, 49u);

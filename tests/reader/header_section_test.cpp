@@ -19,7 +19,7 @@ HeaderRun ReadHeader(const std::string& text)
     TextInput input = TextInput::FromBytes(text);
     InputReader reader(input);
     HeaderRun run{ReadHeaderSection(reader), ""};
-    if (reader.ReadRecordLine())
+    if (reader.NextLine())
         run.nextLine = reader.line;
     return run;
 }

@@ -1,6 +1,7 @@
 // A file read on two threads, cut at any of its Component:: lines, tells exactly what one thread tells.
 #include "app/run_driver.hpp"
 #include "e2e/harness.hpp"
+#include "platform/disk_file_system.hpp"
 #include "platform/progress_line.hpp"
 #include "reader/board_reader.hpp"
 #include "reader/component_section.hpp"
@@ -37,18 +38,11 @@ std::ostream& operator<<(std::ostream& stream, const Outcome& run)
                   << ", preview: " << (run.preview ? std::to_string(run.preview->size()) + " bytes" : "none");
 }
 
-// Restores the one-thread settings however a test ends.
-class CutSetting {
-public:
-    explicit CutSetting(const SectionCut& cut) { g_sectionCut = cut; }
-    ~CutSetting() { g_sectionCut = SectionCut{}; }
-};
-
-// Converts board with options; parts adds how many second parts were taken over.
-Outcome Convert(const fs::path& board, const std::vector<std::string>& options, const SectionCut& cut,
-            std::uint64_t* parts = nullptr)
+// Converts board with options; parts adds how many second parts were merged.
+Outcome Convert(const fs::path& board, const std::vector<std::string>& options, SectionCut cut,
+                std::uint64_t* parts = nullptr)
 {
-    CutSetting setting(cut);
+    cut.partsMerged = parts;
     const fs::path netlist = fs::path(board).replace_extension(".ipc");
     const fs::path preview = fs::path(board).replace_extension(".svg");
     fs::remove(netlist);
@@ -61,7 +55,8 @@ Outcome Convert(const fs::path& board, const std::vector<std::string>& options, 
     Outcome run;
     Console out(run.out);
     Console err(run.err);
-    run.status = RunDriver(args, out, err);
+    DiskFileSystem disk;
+    run.status = RunDriver(args, out, err, disk, cut);
     auto read = [](const fs::path& path) -> std::optional<std::string> {
         if (!fs::exists(path))
             return std::nullopt;
@@ -70,8 +65,6 @@ Outcome Convert(const fs::path& board, const std::vector<std::string>& options, 
     };
     run.netlist = read(netlist);
     run.preview = read(preview);
-    if (parts)
-        *parts += g_sectionCut.partsTakenOver;
     return run;
 }
 
@@ -249,7 +242,6 @@ struct Told {
 
 Told ReadWithProgress(const fs::path& board, const SectionCut& cut)
 {
-    CutSetting setting(cut);
     std::string drawn, printed;
     Console terminal(drawn);
     Console other(printed);
@@ -261,6 +253,7 @@ Told ReadWithProgress(const fs::path& board, const SectionCut& cut)
     progress.Phase("reading", input->RegularFileSize());
     auto reader = std::make_unique<InputReader>(*input);
     reader->progress = &progress;
+    reader->sectionCut = cut;
     PadSet pads;
     try {
         ReadBoard(*reader, pads);
@@ -290,7 +283,7 @@ TEST(TwoThreadReading, ProgressCountsEachByteOnceAndTellsTheSorting)
             for (std::uint64_t stopsAfter : {UINT64_MAX, std::uint64_t{1}}) {
                 SCOPED_TRACE("cut at byte " + std::to_string(cut) + ", the second part stops after " +
                              std::to_string(stopsAfter) + " Component:: lines");
-                const Told told = ReadWithProgress(path, {0, cut, stopsAfter, 0, true});
+                const Told told = ReadWithProgress(path, {0, cut, stopsAfter, true});
                 EXPECT_EQ(told.bytes, alone.bytes);
                 EXPECT_LE(told.bytes, told.size);
                 // A clean board's second part, read to its end, sorts while the first does.
