@@ -272,8 +272,9 @@ unsigned PadSet::Insert(const PadRecord& record)
     if (laterCount_ != 0)
         JoinRuns();
     const RoundedPad pad = RoundPad(record);
-    const double numbers[] = {pad.centerX, pad.centerY, pad.sizeX, pad.sizeY, pad.holeDiameter, pad.rotation};
-    bool wide = !Fits<std::int32_t>(pad.centerX) || !Fits<std::int32_t>(pad.centerY);
+    const double numbers[] = {pad.centerXThou, pad.centerYThou,      pad.sizeXThou,
+                              pad.sizeYThou,   pad.holeDiameterThou, pad.rotationDegrees};
+    bool wide = !Fits<std::int32_t>(pad.centerXThou) || !Fits<std::int32_t>(pad.centerYThou);
     for (std::size_t i = 2; i < std::size(numbers); ++i)
         wide = wide || !Fits<std::int16_t>(numbers[i]);
     std::size_t size = kHeaderBytes + (wide ? kWideNumbersBytes : kShortNumbersBytes) + pad.reference.size() +
@@ -313,12 +314,12 @@ unsigned PadSet::Insert(const PadRecord& record)
             if (numbers[i] == 0 && std::signbit(numbers[i]))
                 negativeZeros |= 1u << i;
         }
-        Put(at, static_cast<std::int32_t>(pad.centerX));
-        Put(at + 4, static_cast<std::int32_t>(pad.centerY));
-        Put(at + 8, static_cast<std::int16_t>(pad.sizeX));
-        Put(at + 10, static_cast<std::int16_t>(pad.sizeY));
-        Put(at + 12, static_cast<std::int16_t>(pad.holeDiameter));
-        Put(at + 14, static_cast<std::int16_t>(pad.rotation));
+        Put(at, static_cast<std::int32_t>(pad.centerXThou));
+        Put(at + 4, static_cast<std::int32_t>(pad.centerYThou));
+        Put(at + 8, static_cast<std::int16_t>(pad.sizeXThou));
+        Put(at + 10, static_cast<std::int16_t>(pad.sizeYThou));
+        Put(at + 12, static_cast<std::int16_t>(pad.holeDiameterThou));
+        Put(at + 14, static_cast<std::int16_t>(pad.rotationDegrees));
         at += kShortNumbersBytes;
     }
     packed[kNegativeZeros] = static_cast<unsigned char>(negativeZeros);
@@ -539,7 +540,8 @@ void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)
     pad.layer = static_cast<std::int8_t>(packed[kLayer]);
     pad.kind = static_cast<PadKind>(packed[kForm] & ~kWideNumbers);
     pad.wideFields = packed[kWideFields];
-    double* const numbers[] = {&pad.centerX, &pad.centerY, &pad.sizeX, &pad.sizeY, &pad.holeDiameter, &pad.rotation};
+    double* const numbers[] = {&pad.centerXThou, &pad.centerYThou,      &pad.sizeXThou,
+                               &pad.sizeYThou,   &pad.holeDiameterThou, &pad.rotationDegrees};
     const unsigned char* at = packed + kHeaderBytes;
     if (packed[kForm] & kWideNumbers) {
         for (double* number : numbers) {
@@ -547,12 +549,12 @@ void PadSet::Unpack(const unsigned char* packed, RoundedPad& pad)
             at += sizeof(double);
         }
     } else {
-        pad.centerX = Get<std::int32_t>(at);
-        pad.centerY = Get<std::int32_t>(at + 4);
-        pad.sizeX = Get<std::int16_t>(at + 8);
-        pad.sizeY = Get<std::int16_t>(at + 10);
-        pad.holeDiameter = Get<std::int16_t>(at + 12);
-        pad.rotation = Get<std::int16_t>(at + 14);
+        pad.centerXThou = Get<std::int32_t>(at);
+        pad.centerYThou = Get<std::int32_t>(at + 4);
+        pad.sizeXThou = Get<std::int16_t>(at + 8);
+        pad.sizeYThou = Get<std::int16_t>(at + 10);
+        pad.holeDiameterThou = Get<std::int16_t>(at + 12);
+        pad.rotationDegrees = Get<std::int16_t>(at + 14);
         at += kShortNumbersBytes;
         for (unsigned zeros = packed[kNegativeZeros]; zeros != 0; zeros &= zeros - 1)
             *numbers[std::countr_zero(zeros)] = -0.0;
