@@ -118,7 +118,7 @@ void BM_PadSetInsertAndVisit(benchmark::State& state)
             pads.Insert(pad);
         pads.Sort();
         double sum = 0;
-        pads.VisitInOrder([&](const RoundedPad& pad) { sum += pad.centerX; });
+        pads.VisitInOrder([&](const RoundedPad& pad) { sum += pad.centerXThou; });
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -113,16 +113,15 @@ Result<void> CheckUsable(ConversionRun& run, const BoardReading& reading, std::s
 }
 
 // --fatal-warnings: the warnings on the netlist's fields and on the size of
-// the preview come before they are written, from outputs written nowhere, so
-// that no output is made for a file with a warning.
+// the preview come before they are written, counted from the pads, so that no
+// output is made for a file with a warning.
 Result<void> CheckNoWarning(ConversionRun& run, const BoardToWrite& board)
 {
     const std::uint64_t* lines = board.firstWideLines;
     const bool wide = std::any_of(lines, lines + kRecordFields, [](std::uint64_t line) { return line != 0; });
     if (wide && !run.conversion.strictColumns) {
         auto report = std::make_unique<WideFieldReport>();
-        TextOutput nowhere = TextOutput::ToNowhere();
-        WriteIpc356(nowhere, board.fileName, board.pads, *report);
+        GatherWideFields(board.pads, *report);
         ReportWideFields(run.diagnostics, *report, lines);
     }
     for (PlannedOutput& output : run.conversion.outputs)

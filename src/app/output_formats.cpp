@@ -71,9 +71,8 @@ public:
     void ReportBeforeWriting(Diagnostics& diagnostics, const BoardToWrite& board) override
     {
         // Before the aliases are worked out: the names do not change the count.
-        TextOutput nowhere = TextOutput::ToNowhere();
         const PreviewOf counted{strict_ != nullptr, nullptr};
-        ReportLargePreview(diagnostics, WriteSvgPreview(nowhere, board.fileName, board.pads, counted));
+        ReportLargePreview(diagnostics, SvgPreviewElements(board.fileName, board.pads, counted));
     }
 
 private:

@@ -52,14 +52,14 @@ bool Fits(double value)
 
 bool NeedsWideNumbers(const RoundedPad& pad)
 {
-    return !Fits<std::int32_t>(pad.centerX) || !Fits<std::int32_t>(pad.centerY) || !Fits<std::int16_t>(pad.sizeX) ||
-           !Fits<std::int16_t>(pad.sizeY) || !Fits<std::int16_t>(pad.holeDiameter) || !Fits<std::int16_t>(pad.rotation);
+    return !Fits<std::int32_t>(pad.centerXThou) || !Fits<std::int32_t>(pad.centerYThou) || !Fits<std::int16_t>(pad.sizeXThou) ||
+           !Fits<std::int16_t>(pad.sizeYThou) || !Fits<std::int16_t>(pad.holeDiameterThou) || !Fits<std::int16_t>(pad.rotationDegrees);
 }
 
 // The numbers in the order they are packed.
 std::array<double, 6> NumbersOf(const RoundedPad& pad)
 {
-    return {pad.centerX, pad.centerY, pad.sizeX, pad.sizeY, pad.holeDiameter, pad.rotation};
+    return {pad.centerXThou, pad.centerYThou, pad.sizeXThou, pad.sizeYThou, pad.holeDiameterThou, pad.rotationDegrees};
 }
 
 // The short form; gives the bits of the numbers that are zeros with a minus sign.
@@ -71,31 +71,31 @@ unsigned PackShortNumbers(const RoundedPad& pad, unsigned char* at)
         if (numbers[i] == 0 && std::signbit(numbers[i]))
             negativeZeros |= 1u << i;
     }
-    Put(at, static_cast<std::int32_t>(pad.centerX));
-    Put(at + 4, static_cast<std::int32_t>(pad.centerY));
-    Put(at + 8, static_cast<std::int16_t>(pad.sizeX));
-    Put(at + 10, static_cast<std::int16_t>(pad.sizeY));
-    Put(at + 12, static_cast<std::int16_t>(pad.holeDiameter));
-    Put(at + 14, static_cast<std::int16_t>(pad.rotation));
+    Put(at, static_cast<std::int32_t>(pad.centerXThou));
+    Put(at + 4, static_cast<std::int32_t>(pad.centerYThou));
+    Put(at + 8, static_cast<std::int16_t>(pad.sizeXThou));
+    Put(at + 10, static_cast<std::int16_t>(pad.sizeYThou));
+    Put(at + 12, static_cast<std::int16_t>(pad.holeDiameterThou));
+    Put(at + 14, static_cast<std::int16_t>(pad.rotationDegrees));
     return negativeZeros;
 }
 
 void UnpackShortNumbers(const unsigned char* at, unsigned negativeZeros, RoundedPad& pad)
 {
-    pad.centerX = Get<std::int32_t>(at);
-    pad.centerY = Get<std::int32_t>(at + 4);
-    pad.sizeX = Get<std::int16_t>(at + 8);
-    pad.sizeY = Get<std::int16_t>(at + 10);
-    pad.holeDiameter = Get<std::int16_t>(at + 12);
-    pad.rotation = Get<std::int16_t>(at + 14);
-    double* const numbers[] = {&pad.centerX, &pad.centerY, &pad.sizeX, &pad.sizeY, &pad.holeDiameter, &pad.rotation};
+    pad.centerXThou = Get<std::int32_t>(at);
+    pad.centerYThou = Get<std::int32_t>(at + 4);
+    pad.sizeXThou = Get<std::int16_t>(at + 8);
+    pad.sizeYThou = Get<std::int16_t>(at + 10);
+    pad.holeDiameterThou = Get<std::int16_t>(at + 12);
+    pad.rotationDegrees = Get<std::int16_t>(at + 14);
+    double* const numbers[] = {&pad.centerXThou, &pad.centerYThou, &pad.sizeXThou, &pad.sizeYThou, &pad.holeDiameterThou, &pad.rotationDegrees};
     for (unsigned zeros = negativeZeros; zeros != 0; zeros &= zeros - 1)
         *numbers[std::countr_zero(zeros)] = -0.0;
 }
 
 void UnpackWideNumbers(const unsigned char* at, RoundedPad& pad)
 {
-    double* const numbers[] = {&pad.centerX, &pad.centerY, &pad.sizeX, &pad.sizeY, &pad.holeDiameter, &pad.rotation};
+    double* const numbers[] = {&pad.centerXThou, &pad.centerYThou, &pad.sizeXThou, &pad.sizeYThou, &pad.holeDiameterThou, &pad.rotationDegrees};
     for (double* number : numbers) {
         *number = Get<double>(at);
         at += sizeof(double);

@@ -38,12 +38,12 @@ RoundedPad RoundPad(const PadRecord& pad)
     RoundedPad rounded;
     rounded.layer = pad.layer;
     rounded.kind = pad.kind;
-    rounded.centerX = RoundedThousandths(pad.centerX);
-    rounded.centerY = RoundedThousandths(pad.centerY);
-    rounded.sizeX = RoundedThousandths(pad.sizeX);
-    rounded.sizeY = RoundedThousandths(pad.sizeY);
-    rounded.holeDiameter = RoundedThousandths(pad.holeDiameter);
-    rounded.rotation = RoundHalfAwayFromZero(pad.rotation);
+    rounded.centerXThou = RoundedThousandths(pad.centerX);
+    rounded.centerYThou = RoundedThousandths(pad.centerY);
+    rounded.sizeXThou = RoundedThousandths(pad.sizeX);
+    rounded.sizeYThou = RoundedThousandths(pad.sizeY);
+    rounded.holeDiameterThou = RoundedThousandths(pad.holeDiameter);
+    rounded.rotationDegrees = RoundHalfAwayFromZero(pad.rotation);
     rounded.reference = TextOf(pad.reference);
     rounded.pin = TextOf(pad.pin);
     rounded.net = TextOf(pad.net);
@@ -58,10 +58,10 @@ std::uint8_t WideFieldsOf(const RoundedPad& pad)
     note(RecordField::Net, pad.net.size() > WidthOf(RecordField::Net));
     note(RecordField::Reference, pad.reference.size() > WidthOf(RecordField::Reference));
     note(RecordField::Pin, pad.pin.size() > WidthOf(RecordField::Pin));
-    note(RecordField::Hole, pad.kind == PadKind::Through && WiderThan(pad.holeDiameter, RecordField::Hole));
-    note(RecordField::Coordinate, WiderThan(pad.centerX, RecordField::Coordinate, true) ||
-                                      WiderThan(pad.centerY, RecordField::Coordinate, true));
-    note(RecordField::Size, WiderThan(pad.sizeX, RecordField::Size) || WiderThan(pad.sizeY, RecordField::Size));
-    note(RecordField::Rotation, WiderThan(pad.rotation, RecordField::Rotation));
+    note(RecordField::Hole, pad.kind == PadKind::Through && WiderThan(pad.holeDiameterThou, RecordField::Hole));
+    note(RecordField::Coordinate, WiderThan(pad.centerXThou, RecordField::Coordinate, true) ||
+                                      WiderThan(pad.centerYThou, RecordField::Coordinate, true));
+    note(RecordField::Size, WiderThan(pad.sizeXThou, RecordField::Size) || WiderThan(pad.sizeYThou, RecordField::Size));
+    note(RecordField::Rotation, WiderThan(pad.rotationDegrees, RecordField::Rotation));
     return static_cast<std::uint8_t>(fields);
 }

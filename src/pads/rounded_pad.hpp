@@ -27,25 +27,39 @@ inline double RoundHalfAwayFromZero(double value)
 }
 
 // Lengths in whole thousandths of a millimetre (the netlist's "UNITS CUST 1"),
-// the rotation in whole degrees, each rounded half away from zero from the
-// value read: rounding again changes nothing, and a sign or a zero's sign is
-// the one the netlist writes. The texts are views without their zero bytes,
-// valid as long as what they view. wideFields holds a bit (BitOf) for each
-// field the test record writes wider than its columns.
+// the rotation in whole degrees as read (not reduced to a turn), each rounded
+// half away from zero once, from the value read: a sign or a zero's sign is
+// the one the netlist writes. Whole numbers held as doubles, since a record
+// writes inf, nan and numbers far beyond any integer's range as they are. The
+// texts are views without their zero bytes, valid as long as what they view.
+// wideFields holds a bit (BitOf) for each field the test record writes wider
+// than its columns.
 struct RoundedPad {
     std::int8_t layer = kNoCopperLayer;
     PadKind kind = PadKind::None;
-    double centerX = 0;
-    double centerY = 0;
-    double sizeX = 0;
-    double sizeY = 0;
-    double holeDiameter = 0;
-    double rotation = 0;
+    double centerXThou = 0;
+    double centerYThou = 0;
+    double sizeXThou = 0;
+    double sizeYThou = 0;
+    double holeDiameterThou = 0;
+    double rotationDegrees = 0;
     std::string_view reference;
     std::string_view pin;
     std::string_view net;
     std::uint8_t wideFields = 0;
 };
+
+// Whole degrees as the turn counterclockwise they make, from 0 to 359 (a -0
+// gives 0); inf and nan give nan. The one reduction of a rotation.
+inline double TurnOf(double wholeDegrees)
+{
+    double turn = wholeDegrees;
+    if (!(turn >= 0 && turn < 360)) [[unlikely]] {
+        turn = std::fmod(turn, 360.0);
+        turn = turn < 0 ? turn + 360.0 : turn;
+    }
+    return turn + 0.0;
+}
 
 // The texts view pad's fields.
 RoundedPad RoundPad(const PadRecord& pad);

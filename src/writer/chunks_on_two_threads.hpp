@@ -1,14 +1,18 @@
-// Work in chunks, each done whole by either of two threads into a slot of its own and taken in order; the slots' room.
+// Records formatted in chunks, each whole by either of two threads into a slot of its own, and taken in order.
 #pragma once
 
 #include "platform/helper_thread.hpp"
 #include "platform/page_mapping.hpp"
+#include "text/text_builder.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
-#include <span>
 #include <stop_token>
+#include <string_view>
 
 // A few slots let the two threads drift apart a little; small chunks keep the
 // wait short when the second thread gets less of a core than the first.
@@ -129,4 +133,87 @@ private:
     std::condition_variable_any changed_; // its waits end on the helper's stop too
     std::size_t claimed_ = 0; // chunks taken up by either thread, in order
     std::size_t taken_ = 0;   // chunks taken by the caller, in order
+};
+
+// The records of a large set, formatted a chunk at a time on two threads
+// into the chunk rooms through a TextBuilder that spills into the room for
+// the longest, and taken in order by the calling thread. Tally is what a
+// chunk counts beside its bytes, taken with them. The netlist's records keep
+// a loop of their own over ChunksOnTwoThreads: a builder in their inner loop
+// measured slower (docs/performance.md).
+template <typename Tally>
+class RecordChunks {
+public:
+    // Most chunks fit in usualBytesPerRecord bytes a record; none takes more
+    // than mostBytesPerRecord. Throws std::bad_alloc, before any thread is started.
+    RecordChunks(std::size_t records, std::size_t chunkRecords, std::size_t usualBytesPerRecord,
+                 std::size_t mostBytesPerRecord)
+        : records_(records), chunkRecords_(chunkRecords), usualBytes_(chunkRecords * usualBytesPerRecord),
+          mostBytes_(chunkRecords * mostBytesPerRecord), rooms_(usualBytes_, mostBytes_),
+          chunks_((records + chunkRecords - 1) / chunkRecords)
+    {
+        std::size_t index = 0;
+        chunks_.ForEachSlot([&](Slot& slot) {
+            slot.usual = rooms_.Usual(index);
+            slot.longest = rooms_.Longest(index);
+            ++index;
+        });
+    }
+
+    // format(first, last, text, tally) formats the records from the first-th
+    // to the last-th into text, on either thread; take(bytes, tally) takes
+    // each chunk in order on the calling thread. False when no second thread
+    // could be had, and then nothing is done.
+    template <typename Format, typename Take>
+    bool Run(const Format& format, const Take& take)
+    {
+        return chunks_.Run([&](std::size_t chunk, Slot& slot) { FormatChunk(chunk, slot, format); },
+                           [&](Slot& slot) { take(std::string_view(slot.bytes, slot.length), slot.tally); });
+    }
+
+private:
+    struct Slot {
+        char* usual = nullptr;
+        char* longest = nullptr;
+        std::size_t spilled = 0;     // the bytes handed on into longest
+        const char* bytes = nullptr; // the chunk, in one room or the other
+        std::size_t length = 0;
+        Tally tally{};
+    };
+
+    // A chunk that outgrows the usual room goes on in the room for the longest.
+    template <typename Format>
+    void FormatChunk(std::size_t chunk, Slot& slot, const Format& format) const
+    {
+        slot.spilled = 0;
+        slot.tally = Tally{};
+        struct Spill {
+            Slot& slot;
+            std::size_t most;
+            void Write(std::string_view bytes)
+            {
+                assert(slot.spilled + bytes.size() <= most);
+                std::memcpy(slot.longest + slot.spilled, bytes.data(), bytes.size());
+                slot.spilled += bytes.size();
+            }
+        } spill{slot, mostBytes_};
+        TextBuilder text(slot.usual, usualBytes_, SinkOf<&Spill::Write>(spill));
+        const std::size_t first = chunk * chunkRecords_;
+        format(first, std::min(first + chunkRecords_, records_), text, slot.tally);
+        if (slot.spilled == 0) {
+            slot.bytes = slot.usual;
+            slot.length = text.Size();
+        } else {
+            text.Flush();
+            slot.bytes = slot.longest;
+            slot.length = slot.spilled;
+        }
+    }
+
+    const std::size_t records_;
+    const std::size_t chunkRecords_;
+    const std::size_t usualBytes_;
+    const std::size_t mostBytes_;
+    ChunkRooms rooms_;
+    ChunksOnTwoThreads<Slot> chunks_;
 };

@@ -40,45 +40,38 @@ void PutLayer(char* access, std::int8_t layer)
     access[9] = static_cast<char>('0' + layer % 10);
 }
 
-// The rounded numbers of a record.
-struct WrittenNumbers {
-    double hole, x, y, sizeX, sizeY, rotation;
-
-    explicit WrittenNumbers(const RoundedPad& pad)
-        : hole(RoundHalfAwayFromZero(pad.holeDiameter)), x(RoundHalfAwayFromZero(pad.centerX)),
-          y(RoundHalfAwayFromZero(pad.centerY)), sizeX(RoundHalfAwayFromZero(pad.sizeX)),
-          sizeY(RoundHalfAwayFromZero(pad.sizeY)), rotation(RoundHalfAwayFromZero(pad.rotation))
-    {
-    }
-    bool KeepToColumns(bool through) const
-    {
-        return (!through || KeepsToColumns(hole, RecordField::Hole)) &&
-               KeepsToColumns(x, RecordField::Coordinate, true) && KeepsToColumns(y, RecordField::Coordinate, true) &&
-               KeepsToColumns(sizeX, RecordField::Size) && KeepsToColumns(sizeY, RecordField::Size) &&
-               KeepsToColumns(rotation, RecordField::Rotation);
-    }
-};
+// Whether every number of the record keeps to its columns. Not quite the
+// record's wideFields: an inf or nan that fits its field still takes the
+// long way, and the strict columns clear wideFields once they have clipped.
+bool NumbersKeepToColumns(const RoundedPad& pad)
+{
+    return (pad.kind != PadKind::Through || KeepsToColumns(pad.holeDiameterThou, RecordField::Hole)) &&
+           KeepsToColumns(pad.centerXThou, RecordField::Coordinate, true) &&
+           KeepsToColumns(pad.centerYThou, RecordField::Coordinate, true) &&
+           KeepsToColumns(pad.sizeXThou, RecordField::Size) && KeepsToColumns(pad.sizeYThou, RecordField::Size) &&
+           KeepsToColumns(pad.rotationDegrees, RecordField::Rotation);
+}
 
 // The record from the access on, every number within its columns, as most
 // are: each goes straight to its place over a blank, with none of the checks
 // a longer number needs.
 constexpr std::string_view kNumbersInColumns = "      PA00X+000000Y+000000X0000Y0000R000 S0\n";
 
-std::size_t PutNumbersInColumns(char* out, const RoundedPad& pad, const WrittenNumbers& numbers)
+std::size_t PutNumbersInColumns(char* out, const RoundedPad& pad)
 {
     std::memcpy(out, kNumbersInColumns.data(), kNumbersInColumns.size());
     if (pad.kind == PadKind::Through) {
         std::memcpy(out, " D", 2);
-        PutInColumns<RecordField::Hole>(out + 2, numbers.hole);
+        PutInColumns<RecordField::Hole>(out + 2, pad.holeDiameterThou);
     } else {
         PutLayer(out, pad.layer);
     }
     char* at = out + 10 + 1; // the access, then "X"
-    at = PutInColumns<RecordField::Coordinate, true>(at, numbers.x) + 1;
-    at = PutInColumns<RecordField::Coordinate, true>(at, numbers.y) + 1;
-    at = PutInColumns<RecordField::Size>(at, numbers.sizeX) + 1;
-    at = PutInColumns<RecordField::Size>(at, numbers.sizeY) + 1;
-    PutInColumns<RecordField::Rotation>(at, numbers.rotation);
+    at = PutInColumns<RecordField::Coordinate, true>(at, pad.centerXThou) + 1;
+    at = PutInColumns<RecordField::Coordinate, true>(at, pad.centerYThou) + 1;
+    at = PutInColumns<RecordField::Size>(at, pad.sizeXThou) + 1;
+    at = PutInColumns<RecordField::Size>(at, pad.sizeYThou) + 1;
+    PutInColumns<RecordField::Rotation>(at, pad.rotationDegrees);
     return kNumbersInColumns.size();
 }
 
@@ -95,7 +88,7 @@ void PutNumbersWhole(TextBuilder& record, const RoundedPad& pad)
     // Hole diameter (plated, both sides) or the access side of a surface pad
     if (pad.kind == PadKind::Through) {
         record << " D";
-        number(pad.holeDiameter, RecordField::Hole);
+        number(pad.holeDiameterThou, RecordField::Hole);
         record << "PA00";
     } else {
         char access[] = "      PA00"; // no longer than " D", a number and "PA00"
@@ -105,15 +98,15 @@ void PutNumbersWhole(TextBuilder& record, const RoundedPad& pad)
 
     // Centre, size and rotation
     record << 'X';
-    number(pad.centerX, RecordField::Coordinate, true);
+    number(pad.centerXThou, RecordField::Coordinate, true);
     record << 'Y';
-    number(pad.centerY, RecordField::Coordinate, true);
+    number(pad.centerYThou, RecordField::Coordinate, true);
     record << 'X';
-    number(pad.sizeX, RecordField::Size);
+    number(pad.sizeXThou, RecordField::Size);
     record << 'Y';
-    number(pad.sizeY, RecordField::Size);
+    number(pad.sizeYThou, RecordField::Size);
     record << 'R';
-    number(pad.rotation, RecordField::Rotation);
+    number(pad.rotationDegrees, RecordField::Rotation);
     record << " S0\n";
 }
 
@@ -133,8 +126,8 @@ std::size_t FormatTestRecord(const RoundedPad& pad, char* out)
     record << '-';
     text(pad.pin, RecordField::Pin);
 
-    if (const WrittenNumbers numbers(pad); numbers.KeepToColumns(through)) [[likely]]
-        record.InPlace(kNumbersInColumns.size(), [&](char* at) { return PutNumbersInColumns(at, pad, numbers); });
+    if (NumbersKeepToColumns(pad)) [[likely]]
+        record.InPlace(kNumbersInColumns.size(), [&](char* at) { return PutNumbersInColumns(at, pad); });
     else
         PutNumbersWhole(record, pad);
     assert(!record.Cut());

@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxTestRecord =
     + 5 * (1 + kMaxNumberField)                 // "X", "Y", "X", "Y", "R" and their numbers
     + 4;                                        // " S0" and the line feed
 
-// Formats one test record with its line feed into out (kMaxTestRecord bytes);
-// returns its length. The fields pad.wideFields names are the ones written
+// Formats one test record with its line feed into out (kMaxTestRecord bytes),
+// each number as the pad holds it, whole; returns its length. The fields pad.wideFields names are the ones written
 // wider than their columns.
 std::size_t FormatTestRecord(const RoundedPad& pad, char* out);

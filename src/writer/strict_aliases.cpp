@@ -3,7 +3,7 @@
 
 #include "pads/generated_pin_name.hpp"
 #include "pads/record_field.hpp"
-#include "platform/helper_thread.hpp"
+#include "writer/halves_on_two_threads.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -98,7 +98,7 @@ void StrictAliases::Gather(const PadSet& pads, std::size_t first, std::size_t la
         if (pad.wideFields != 0) [[unlikely]] {
             gathered.tooFar = gathered.tooFar || (pad.wideFields & BitOf(RecordField::Coordinate)) != 0;
             if ((pad.wideFields & kClipped) != 0)
-                gathered.clips.push_back({pad.reference, pad.pin, pad.sizeX, pad.sizeY, pad.holeDiameter,
+                gathered.clips.push_back({pad.reference, pad.pin, pad.sizeXThou, pad.sizeYThou, pad.holeDiameterThou,
                                           pad.kind == PadKind::Through});
         }
     });
@@ -108,25 +108,13 @@ std::string StrictAliases::Build(const PadSet& pads)
 {
     // A large set is gathered in two halves, the second on another thread.
     constexpr std::size_t kLeastForTwoThreads = 1 << 14;
-    const std::size_t half = pads.Size() >= kLeastForTwoThreads ? pads.Size() / 2 : pads.Size();
     Gathered first;
     Gathered second;
-    bool secondFailed = false;
-    bool secondGathered = false;
-    {
-        HelperThread helper([&] {
-            try {
-                Gather(pads, half, pads.Size(), second);
-            } catch (const std::bad_alloc&) {
-                secondFailed = true;
-            }
-        });
-        secondGathered = helper.Started();
-        Gather(pads, 0, secondGathered ? half : pads.Size(), first);
-    } // the helper is joined
-    if (secondFailed)
-        throw std::bad_alloc();
-    if (secondGathered) {
+    const bool apart = HalvesOnTwoThreads(
+        SecondHalfFrom(pads.Size(), kLeastForTwoThreads), pads.Size(),
+        [&](std::size_t from, std::size_t to, bool) { Gather(pads, from, to, first); },
+        [&](std::size_t from, std::size_t to) { Gather(pads, from, to, second); });
+    if (apart) {
         // A net that spans the halves is gathered by both.
         auto nets = second.nets.begin();
         if (nets != second.nets.end() && !first.nets.empty() && *nets == first.nets.back())
@@ -283,9 +271,9 @@ void StrictAliases::WriteDeclarations(TextOutput& output) const
             output.Write(text);
         };
         if (clip.through)
-            line('D', clip.hole);
-        line('X', clip.sizeX);
-        line('Y', clip.sizeY);
+            line('D', clip.holeThou);
+        line('X', clip.sizeXThou);
+        line('Y', clip.sizeYThou);
     }
 }
 
@@ -293,7 +281,7 @@ StrictAliases::Counts StrictAliases::Changed() const
 {
     std::size_t clipped = 0;
     for (const Clip& clip : clips_)
-        clipped += (clip.through && !FitsFourColumns(clip.hole)) + !FitsFourColumns(clip.sizeX) +
-                   !FitsFourColumns(clip.sizeY);
+        clipped += (clip.through && !FitsFourColumns(clip.holeThou)) + !FitsFourColumns(clip.sizeXThou) +
+                   !FitsFourColumns(clip.sizeYThou);
     return {nets_.size(), references_.size(), pins_.size(), generatedPins_, clipped};
 }

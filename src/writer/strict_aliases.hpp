@@ -52,9 +52,9 @@ private:
     struct Clip {
         std::string_view reference;
         std::string_view pin;
-        double sizeX;
-        double sizeY;
-        double hole;
+        double sizeXThou;
+        double sizeYThou;
+        double holeThou;
         bool through;
     };
 

@@ -4,7 +4,6 @@
 #include "writer/ipc356_writer.hpp"
 #include "writer/record_format.hpp"
 
-#include <cmath>
 
 namespace {
 
@@ -23,16 +22,10 @@ std::size_t StrictRecordLayout::Format(const RoundedPad& pad, char* out) const
     written.pin = aliases_.PinAsWritten(pad.reference, pad.pin, pinRoom);
     // The true values are on the record's C  CLIP lines.
     auto clipped = [](double whole) { return FitsFourColumns(whole) ? whole : 9999.0; };
-    written.sizeX = clipped(pad.sizeX);
-    written.sizeY = clipped(pad.sizeY);
-    written.holeDiameter = clipped(pad.holeDiameter);
-    // Whole degrees already; adding 0 turns a -0 into 0.
-    double turn = pad.rotation;
-    if (!(turn >= 0 && turn < 360)) [[unlikely]] {
-        turn = std::fmod(turn, 360.0);
-        turn = turn < 0 ? turn + 360.0 : turn;
-    }
-    written.rotation = turn + 0.0;
+    written.sizeXThou = clipped(pad.sizeXThou);
+    written.sizeYThou = clipped(pad.sizeYThou);
+    written.holeDiameterThou = clipped(pad.holeDiameterThou);
+    written.rotationDegrees = TurnOf(pad.rotationDegrees);
     written.wideFields = 0;
     return FormatTestRecord(written, out);
 }

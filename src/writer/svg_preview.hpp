@@ -18,6 +18,12 @@ struct PreviewOf {
     // With strictColumns, the names as written; none where only the count of
     // elements is wanted (the names then are the originals: the same count).
     const StrictAliases* aliases = nullptr;
+    // From this many records on, the survey that sizes the picture takes the
+    // second half of the records on a second thread.
+    std::size_t surveyTwoThreadsFrom = std::size_t{1} << 16;
+    // The survey's own memory for each record, in huge pages; beyond it, and
+    // where it is 0, the heap serves.
+    std::size_t surveyBytesPerRecord = 128;
 };
 
 // Writes a self-contained SVG file (no script, no external reference) of the
@@ -46,6 +52,10 @@ std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, co
 std::size_t WriteSvgPreview(TextOutput& output, std::u32string_view fileName, const PadSet& pads,
                             const PreviewSurvey& surveyed, const PreviewOf& netlist = {});
 
+// The elements WriteSvgPreview writes for the same set and netlist, counted
+// from its survey alone, without a byte formatted. Throws std::bad_alloc.
+std::size_t SvgPreviewElements(std::u32string_view fileName, const PadSet& pads, const PreviewOf& netlist = {});
+
 // The pass over the records that a preview starts with (the extent, the
 // components, the counts), made ahead, so that it can go on while something
 // else waits on the disk.
@@ -63,13 +73,6 @@ public:
 private:
     std::unique_ptr<Held> held_;
 };
-
-// From this many records on, the pass that sizes the picture takes the second
-// half of the records on a second thread. Tests move it.
-inline std::size_t g_previewSurveyTwoThreadsFrom = std::size_t{1} << 16;
-// The survey's own memory for each record, in huge pages; beyond it, and
-// where a test sets 0, the heap serves.
-inline std::size_t g_previewSurveyBytesPerRecord = 128;
 
 // Some viewers refuse SVG files of more elements than this.
 inline constexpr std::size_t kManyPreviewElements = 1'000'000;

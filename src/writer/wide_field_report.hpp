@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+class PadSet;
+
 // How many records had each field wider than its columns, and the first of them.
 struct WideFieldReport {
     std::uint64_t records[kRecordFields] = {};
@@ -17,5 +19,8 @@ struct WideFieldReport {
 
 // Counts the wide fields of one record, keeping it if it is the first of a field.
 void NoteWideFields(WideFieldReport& wide, unsigned wideFields, std::string_view record);
+// The report the default layout's records give, from the set alone: each
+// record's fields counted, and only the first record of a field formatted.
+void GatherWideFields(const PadSet& pads, WideFieldReport& wide);
 // Adds the counts of records that come after those of total.
 void AddWideFields(WideFieldReport& total, const WideFieldReport& later);

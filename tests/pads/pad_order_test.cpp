@@ -42,7 +42,7 @@ struct Part {
         order.Walk(store, first, last, [&](const unsigned char* packed) {
             RoundedPad pad;
             Unpack(packed, pad);
-            tags.push_back(static_cast<int>(pad.centerX));
+            tags.push_back(static_cast<int>(pad.centerXThou));
         });
         return tags;
     }
@@ -134,13 +134,13 @@ TEST(PadOrder, AddedPlacesFollowArrivalAcrossATakeOver)
     first.store.WalkInArrival(0, 4, [&](const unsigned char* packed) {
         RoundedPad pad;
         Unpack(packed, pad);
-        arrived.push_back(static_cast<int>(pad.centerX));
+        arrived.push_back(static_cast<int>(pad.centerXThou));
     });
     EXPECT_EQ(arrived, (std::vector<int>{1, 2, 3, 4}));
     for (std::size_t i = 0; i < 4; ++i) {
         RoundedPad pad;
         Unpack(first.store.Packed(first.order.AddedPlace(i)), pad);
-        EXPECT_EQ(pad.centerX, static_cast<double>(i + 1)) << i;
+        EXPECT_EQ(pad.centerXThou, static_cast<double>(i + 1)) << i;
     }
 }
 

@@ -33,7 +33,7 @@ PadRecord Pad(const char* net, const char* reference, const char* pin, int tag =
 std::string Described(const RoundedPad& pad)
 {
     return std::string(pad.net) + "/" + std::string(pad.reference) + "/" + std::string(pad.pin) + "@" +
-           std::to_string(static_cast<int>(pad.centerX));
+           std::to_string(static_cast<int>(pad.centerXThou));
 }
 
 std::vector<std::string> Visit(PadSet& pads)
@@ -224,15 +224,15 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
             bool isA = pad.net == "A";
             EXPECT_EQ(isA, visited < count / 2) << visited;
             double& last = isA ? lastA : lastB;
-            EXPECT_TRUE(last < 0 || pad.centerX < last) << "arrival order lost at " << visited;
-            last = pad.centerX;
+            EXPECT_TRUE(last < 0 || pad.centerXThou < last) << "arrival order lost at " << visited;
+            last = pad.centerXThou;
             ++visited;
         });
         EXPECT_EQ(visited, count);
         // The visit in arrival reads the blocks straight through, sorted or not.
         int arrived = 0;
         pads.VisitInArrival([&](const RoundedPad& pad) {
-            EXPECT_EQ(pad.centerX, (count - 1 - arrived) * 1000.0) << arrived; // thousandths
+            EXPECT_EQ(pad.centerXThou, (count - 1 - arrived) * 1000.0) << arrived; // thousandths
             EXPECT_EQ(pad.net, arrived % 2 ? "B" : "A") << arrived;
             ++arrived;
         });
@@ -243,7 +243,7 @@ TEST(PadSet, KeepsCopiesAndEqualKeysAcrossManyBlocks)
             const int to = std::min(count, from + 30000);
             pads.VisitInArrival(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
                                 [&](const RoundedPad& pad) {
-                                    EXPECT_EQ(pad.centerX, (count - 1 - next) * 1000.0)
+                                    EXPECT_EQ(pad.centerXThou, (count - 1 - next) * 1000.0)
                                         << from << " to " << to << " at " << next;
                                     ++next;
                                 });
@@ -330,12 +330,12 @@ TEST(PadSet, VisitsExactCopiesOfEveryField)
         const RoundedPad expected = RoundPad(inserted[i]);
         EXPECT_EQ(pad.layer, expected.layer) << i;
         EXPECT_EQ(pad.kind, expected.kind) << i;
-        EXPECT_TRUE(sameBits(pad.centerX, expected.centerX)) << i;
-        EXPECT_TRUE(sameBits(pad.centerY, expected.centerY)) << i;
-        EXPECT_TRUE(sameBits(pad.sizeX, expected.sizeX)) << i;
-        EXPECT_TRUE(sameBits(pad.sizeY, expected.sizeY)) << i;
-        EXPECT_TRUE(sameBits(pad.holeDiameter, expected.holeDiameter)) << i;
-        EXPECT_TRUE(sameBits(pad.rotation, expected.rotation)) << i;
+        EXPECT_TRUE(sameBits(pad.centerXThou, expected.centerXThou)) << i;
+        EXPECT_TRUE(sameBits(pad.centerYThou, expected.centerYThou)) << i;
+        EXPECT_TRUE(sameBits(pad.sizeXThou, expected.sizeXThou)) << i;
+        EXPECT_TRUE(sameBits(pad.sizeYThou, expected.sizeYThou)) << i;
+        EXPECT_TRUE(sameBits(pad.holeDiameterThou, expected.holeDiameterThou)) << i;
+        EXPECT_TRUE(sameBits(pad.rotationDegrees, expected.rotationDegrees)) << i;
         EXPECT_EQ(pad.reference, expected.reference) << i;
         EXPECT_EQ(pad.pin, expected.pin) << i;
         EXPECT_EQ(pad.net, expected.net) << i;
@@ -377,13 +377,13 @@ TEST(PadSet, KeepsTheRoundedNumbers)
         pads.Insert(record);
         pads.Sort();
         pads.VisitInOrder([&](const RoundedPad& pad) {
-            EXPECT_EQ(pad.centerX, c.thousandthsX);
-            EXPECT_EQ(std::signbit(pad.centerX), std::signbit(c.thousandthsX));
-            EXPECT_EQ(pad.sizeX, c.thousandthsSize);
-            EXPECT_EQ(std::signbit(pad.sizeX), std::signbit(c.thousandthsSize));
-            EXPECT_EQ(pad.rotation, c.degrees);
-            EXPECT_EQ(std::signbit(pad.rotation), std::signbit(c.degrees));
-            EXPECT_TRUE(pad.centerY == 0 && std::signbit(pad.centerY));
+            EXPECT_EQ(pad.centerXThou, c.thousandthsX);
+            EXPECT_EQ(std::signbit(pad.centerXThou), std::signbit(c.thousandthsX));
+            EXPECT_EQ(pad.sizeXThou, c.thousandthsSize);
+            EXPECT_EQ(std::signbit(pad.sizeXThou), std::signbit(c.thousandthsSize));
+            EXPECT_EQ(pad.rotationDegrees, c.degrees);
+            EXPECT_EQ(std::signbit(pad.rotationDegrees), std::signbit(c.degrees));
+            EXPECT_TRUE(pad.centerYThou == 0 && std::signbit(pad.centerYThou));
         });
     }
 }
@@ -459,7 +459,7 @@ TEST(PadSet, AgreesWithAStableSortOfTheTexts)
     for (const Inserted& record : inserted)
         expected.push_back(record.tag);
     pads.Sort();
-    pads.VisitInOrder([&](const RoundedPad& pad) { visited.push_back(static_cast<int>(pad.centerX / 1000)); });
+    pads.VisitInOrder([&](const RoundedPad& pad) { visited.push_back(static_cast<int>(pad.centerXThou / 1000)); });
     EXPECT_EQ(visited, expected);
 }
 
@@ -514,7 +514,7 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
             whole.Insert(Pad("A", "U1", "1", 5000));
             auto arrivals = [](const PadSet& pads) {
                 std::vector<int> tags;
-                pads.VisitInArrival([&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
+                pads.VisitInArrival([&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerXThou)); });
                 return tags;
             };
             const std::vector<int> arrived = arrivals(whole);
@@ -526,7 +526,7 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
                                     {size - 1, size}, {1, size / 2}, {size / 2, size}, {2999, 3000}}) {
                 std::vector<int> tags;
                 first.VisitInArrival(from, to,
-                                     [&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
+                                     [&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerXThou)); });
                 EXPECT_EQ(tags, std::vector<int>(arrived.begin() + static_cast<std::ptrdiff_t>(from),
                                                  arrived.begin() + static_cast<std::ptrdiff_t>(to)))
                     << from << " to " << to;
@@ -534,7 +534,7 @@ TEST(PadSet, AppendIsInsertingTheOtherSetsRecordsInTurn)
             if (split > 0) {
                 std::vector<int> tags;
                 first.VisitInArrival(static_cast<std::size_t>(split) - 1, static_cast<std::size_t>(split) + 1,
-                                     [&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerX)); });
+                                     [&](const RoundedPad& pad) { tags.push_back(static_cast<int>(pad.centerXThou)); });
                 EXPECT_EQ(tags, (std::vector<int>{arrived[static_cast<std::size_t>(split) - 1],
                                                   arrived[static_cast<std::size_t>(split)]}))
                     << "across the two sets' records";

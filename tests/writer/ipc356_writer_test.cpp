@@ -3,6 +3,7 @@
 
 #include "support/pad_fields.hpp"
 #include "writer/record_format.hpp"
+#include "writer/wide_field_report.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +99,17 @@ TEST(WriteIpc356, LargeSetMatchesAVisitRecordByRecord)
     EXPECT_TRUE(output.Finish());
     EXPECT_EQ(bytes.size(), expected.size());
     EXPECT_TRUE(bytes == expected) << "the records differ";
+    // The report --fatal-warnings gathers without writing is the written one.
+    auto gathered = std::make_unique<WideFieldReport>();
+    GatherWideFields(pads, *gathered);
     for (std::size_t field = 0; field < kRecordFields; ++field) {
         SCOPED_TRACE(field);
         EXPECT_GT(expectedWide->records[field], 0u);
-        EXPECT_EQ(wide->records[field], expectedWide->records[field]);
-        EXPECT_EQ(std::string_view(wide->first[field], wide->firstLength[field]),
-                  std::string_view(expectedWide->first[field], expectedWide->firstLength[field]));
+        for (const WideFieldReport* report : {wide.get(), gathered.get()}) {
+            EXPECT_EQ(report->records[field], expectedWide->records[field]);
+            EXPECT_EQ(std::string_view(report->first[field], report->firstLength[field]),
+                      std::string_view(expectedWide->first[field], expectedWide->firstLength[field]));
+        }
     }
 }
 

@@ -129,9 +129,12 @@ TEST(TestRecord, WideNumbersAreThoseWrittenWiderThanTheirWidth)
         double RoundedPad::*number;
         bool alwaysSigned;
     } const fields[] = {
-        {RecordField::Hole, &RoundedPad::holeDiameter, false},  {RecordField::Coordinate, &RoundedPad::centerX, true},
-        {RecordField::Coordinate, &RoundedPad::centerY, true},  {RecordField::Size, &RoundedPad::sizeX, false},
-        {RecordField::Size, &RoundedPad::sizeY, false},         {RecordField::Rotation, &RoundedPad::rotation, false},
+        {RecordField::Hole, &RoundedPad::holeDiameterThou, false},
+        {RecordField::Coordinate, &RoundedPad::centerXThou, true},
+        {RecordField::Coordinate, &RoundedPad::centerYThou, true},
+        {RecordField::Size, &RoundedPad::sizeXThou, false},
+        {RecordField::Size, &RoundedPad::sizeYThou, false},
+        {RecordField::Rotation, &RoundedPad::rotationDegrees, false},
     };
     for (const Field& f : fields) {
         for (double value : values) {
@@ -156,8 +159,9 @@ TEST(TestRecord, EveryNumberIsWrittenAsItsFieldAlone)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double values[] = {0, -0.0, 7, -7, 99, 100, -99, -100, 999, 1000, -999, -1000, 9999, 10000, -9999, -10000,
                              999999, 1000000, -999999, -1000000, 123456.5, -0.4, 1e18, -1e300, inf, -inf, nan, -nan};
-    double RoundedPad::*const numbers[] = {&RoundedPad::holeDiameter, &RoundedPad::centerX, &RoundedPad::centerY,
-                                           &RoundedPad::sizeX,        &RoundedPad::sizeY,   &RoundedPad::rotation};
+    double RoundedPad::*const numbers[] = {&RoundedPad::holeDiameterThou, &RoundedPad::centerXThou,
+                                           &RoundedPad::centerYThou,      &RoundedPad::sizeXThou,
+                                           &RoundedPad::sizeYThou,        &RoundedPad::rotationDegrees};
     auto field = [](double value, RecordField field, bool alwaysSigned) {
         char digits[kMaxNumberField];
         return std::string(digits, FormatWholeNumber(digits, value, static_cast<int>(WidthOf(field)), alwaysSigned));
@@ -171,27 +175,28 @@ TEST(TestRecord, EveryNumberIsWrittenAsItsFieldAlone)
                 pad.net = "N";
                 pad.reference = "R1";
                 pad.pin = "2";
-                pad.centerX = -1;
-                pad.centerY = 2;
-                pad.sizeX = pad.sizeY = pad.holeDiameter = 30;
-                pad.rotation = 90;
-                pad.*number = value;
+                pad.centerXThou = -1;
+                pad.centerYThou = 2;
+                pad.sizeXThou = pad.sizeYThou = pad.holeDiameterThou = 30;
+                pad.rotationDegrees = 90;
+                // Whole, as RoundPad leaves it: the halves and the small negative round here.
+                pad.*number = RoundHalfAwayFromZero(value);
                 pad.wideFields = WideFieldsOf(pad);
                 std::string expected = kind == PadKind::Through ? "317" : "327";
                 expected += "N                R1    -2   ";
                 if (kind == PadKind::Through) {
                     expected += " D";
-                    expected += field(pad.holeDiameter, RecordField::Hole, false);
+                    expected += field(pad.holeDiameterThou, RecordField::Hole, false);
                     expected += "PA00";
                 } else {
                     expected += "      PA02";
                 }
                 for (auto [letter, value, width, alwaysSigned] :
-                     {std::tuple{'X', pad.centerX, RecordField::Coordinate, true},
-                      {'Y', pad.centerY, RecordField::Coordinate, true},
-                      {'X', pad.sizeX, RecordField::Size, false},
-                      {'Y', pad.sizeY, RecordField::Size, false},
-                      {'R', pad.rotation, RecordField::Rotation, false}}) {
+                     {std::tuple{'X', pad.centerXThou, RecordField::Coordinate, true},
+                      {'Y', pad.centerYThou, RecordField::Coordinate, true},
+                      {'X', pad.sizeXThou, RecordField::Size, false},
+                      {'Y', pad.sizeYThou, RecordField::Size, false},
+                      {'R', pad.rotationDegrees, RecordField::Rotation, false}}) {
                     expected += letter;
                     expected += field(value, width, alwaysSigned);
                 }

@@ -34,23 +34,15 @@ void FillSet(PadSet& pads)
 TEST(SvgPreviewOutOfMemory, AnyFailedAllocationComesOutAsBadAllocWithTheSecondThreadJoined)
 {
     // The survey's memory from the heap alone, so that its allocations can fail.
-    struct Cut {
-        const std::size_t kept = g_previewSurveyTwoThreadsFrom;
-        const std::size_t keptBytes = g_previewSurveyBytesPerRecord;
-        ~Cut()
-        {
-            g_previewSurveyTwoThreadsFrom = kept;
-            g_previewSurveyBytesPerRecord = keptBytes;
-        }
-    } cut;
-    g_previewSurveyTwoThreadsFrom = kRecords;
-    g_previewSurveyBytesPerRecord = 0;
+    PreviewOf fromTheHeap;
+    fromTheHeap.surveyTwoThreadsFrom = kRecords;
+    fromTheHeap.surveyBytesPerRecord = 0;
     PadSet pads;
     FillSet(pads);
     EXPECT_TRUE(EachAllocationFailingInTurn([&] {
         std::string bytes;
         TextOutput output = TextOutput::ToBytes(bytes);
-        WriteSvgPreview(output, U"board.ipc", pads);
+        WriteSvgPreview(output, U"board.ipc", pads, fromTheHeap);
         EXPECT_TRUE(output.Finish());
         return bytes;
     }));

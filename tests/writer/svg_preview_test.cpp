@@ -34,7 +34,8 @@ std::size_t StartTags(const std::string& svg)
     return tags;
 }
 
-// The preview, whose count of elements is checked against its start tags.
+// The preview, whose count of elements is checked against its start tags and
+// against the count made from the survey alone.
 std::string Preview(std::initializer_list<PadFields> pads, std::u32string_view fileName = U"board.ipc")
 {
     PadSet set;
@@ -46,6 +47,7 @@ std::string Preview(std::initializer_list<PadFields> pads, std::u32string_view f
     const std::size_t elements = WriteSvgPreview(output, fileName, set);
     EXPECT_TRUE(output.Finish());
     EXPECT_EQ(elements, StartTags(bytes));
+    EXPECT_EQ(SvgPreviewElements(fileName, set), elements);
     return bytes;
 }
 
@@ -66,6 +68,7 @@ std::string StrictPreview(std::initializer_list<PadFields> pads)
     EXPECT_EQ(elements, StartTags(bytes));
     TextOutput nowhere = TextOutput::ToNowhere();
     EXPECT_EQ(WriteSvgPreview(nowhere, U"board.ipc", set, PreviewOf{true, nullptr}), elements);
+    EXPECT_EQ(SvgPreviewElements(U"board.ipc", set, PreviewOf{true, nullptr}), elements);
     return bytes;
 }
 
@@ -289,20 +292,18 @@ TEST(SvgPreview, ALargeSetIsOneWholeFromItsChunks)
     for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1))
         tags += std::isalpha(static_cast<unsigned char>(svg[at + 1])) ? 1 : 0;
     EXPECT_EQ(elements, tags);
+    EXPECT_EQ(SvgPreviewElements(U"board.ipc", set), elements);
     EXPECT_TRUE(svg.ends_with("</svg>\r\n"));
 }
 
 // The preview of a set whose survey goes to two threads from this many records on.
 std::string PreviewSurveyedFrom(const PadSet& set, std::size_t twoThreadsFrom)
 {
-    struct Setting {
-        const std::size_t kept = g_previewSurveyTwoThreadsFrom;
-        ~Setting() { g_previewSurveyTwoThreadsFrom = kept; }
-    } setting;
-    g_previewSurveyTwoThreadsFrom = twoThreadsFrom;
+    PreviewOf surveyed;
+    surveyed.surveyTwoThreadsFrom = twoThreadsFrom;
     std::string svg;
     TextOutput output = TextOutput::ToBytes(svg);
-    WriteSvgPreview(output, U"board.ipc", set);
+    WriteSvgPreview(output, U"board.ipc", set, surveyed);
     EXPECT_TRUE(output.Finish());
     return svg;
 }
