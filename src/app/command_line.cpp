@@ -272,9 +272,12 @@ std::string CheckPreview(const CommandLine& line)
         return {};
     // "--preview ex.svg" meant the picture's file, which only "=" gives the option.
     for (std::string_view input : line.inputs) {
-        if (input.size() > 4 && (input.ends_with(".svg") || input.ends_with(".SVG")))
-            return "'" + std::string(input) + "' is taken as a file to convert; for the preview's file write --preview=" +
-                   std::string(input);
+        if (input.size() > 4 && (input.ends_with(".svg") || input.ends_with(".SVG"))) {
+            // Appended rather than added: g++ 12's optimised build warns falsely on a literal added to a string.
+            std::string why(1, '\'');
+            why.append(input).append("' is taken as a file to convert; for the preview's file write --preview=");
+            return why.append(input);
+        }
     }
     // Beside the netlist needs a netlist file to be beside.
     if (line.checkOnly)
