@@ -227,10 +227,12 @@ const OptionRule* RuleOf(int given)
 // What getopt_long could not take: the argument it stopped at is argv[optind - 1].
 std::string NotAnOption(int given, std::string_view argument)
 {
-    if (given == ':')
+    // A long option without a value given one, as --quiet=yes: glibc's getopt tells it by the
+    // option's letter, MinGW's by ':' as for a value missing.
+    const bool valueGiven = argument.starts_with("--") && argument.find('=') != argument.npos;
+    if (given == ':' && !valueGiven)
         return "option '" + std::string(argument) + "' needs a file name";
-    // A long option without a value given one, as --quiet=yes: getopt tells it by its short letter.
-    if (optopt != 0 && argument.starts_with("--") && argument.find('=') != argument.npos) {
+    if (valueGiven && (optopt != 0 || given == ':')) {
         std::string_view name = argument.substr(0, argument.find('='));
         return "option '" + std::string(name) + "' takes no value: write " + std::string(name);
     }

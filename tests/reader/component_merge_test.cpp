@@ -101,6 +101,12 @@ struct MergeCase {
     double scale = 1.0;
 };
 
+// A case as test names and failures show it: by its name, not its bytes.
+void PrintTo(const MergeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PartMerge : public testing::TestWithParam<MergeCase> {};
 
 // Where the parts are joined, the counts, the records in order and the

@@ -66,6 +66,12 @@ struct CountCase {
     std::string record; // the one record of an accepted line
 };
 
+// A case as test names and failures show it: its lines, not its bytes.
+void PrintTo(const CountCase& c, std::ostream* out)
+{
+    *out << testing::PrintToString(c.lines);
+}
+
 class ValueCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(ValueCount, IsCheckedAtBothBounds)
